@@ -1,0 +1,93 @@
+// Saves and loads records of 1,000, 10,000 and 100,000 entries (10 entries a
+// version, 100-200 bytes of Japanese text with line breaks each) and prints
+// the time per operation and the growth from one size to the next.
+#include "DateText.h"
+#include "Record.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+QString entryText(int n)
+{
+    // 100-200 bytes in code page 932: Japanese, ASCII and CR LF mixed.
+    QString text = QStringLiteral("不具合 #%1 を修正。\r\n原因：境界条件の確認漏れ。").arg(n);
+    const int extra = n % 5;
+    for (int i = 0; i < extra; ++i)
+        text += QStringLiteral("\r\n確認済み");
+    return text;
+}
+
+void fill(Record &record, int entries)
+{
+    record.ResetRecord();
+    const int versions = entries / 10;
+    for (int v = 0; v < versions; ++v) {
+        if (v > 0)
+            record.AddVersion(1, v / 100, v % 100, 0);
+        for (int e = 0; e < 10; ++e) {
+            if (e > 0)
+                record.AddDebug(v);
+            record.SetDebugText(v, e, entryText(v * 10 + e));
+        }
+    }
+}
+
+struct Timing
+{
+    double saveMs;
+    double loadMs;
+    qint64 bytes;
+};
+
+Timing measure(const QString &dir, int entries)
+{
+    const QDate day(2026, 12, 15);
+    Record record(dir, DateText(QLocale::c()), [day] { return day; });
+    record.setAppName(QStringLiteral("bench%1").arg(entries));
+    fill(record, entries);
+    QFile::remove(record.recordPath());
+
+    const int rounds = entries >= 100000 ? 2 : 5;
+    double save = 0;
+    double load = 0;
+    for (int r = 0; r < rounds; ++r) {
+        QFile::remove(record.recordPath());
+        QElapsedTimer t;
+        t.start();
+        if (!record.SaveRecord())
+            qFatal("save failed");
+        save += t.nsecsElapsed() / 1e6;
+        t.restart();
+        if (!record.LoadRecord(record.AppName()))
+            qFatal("load failed");
+        load += t.nsecsElapsed() / 1e6;
+    }
+    return {save / rounds, load / rounds, QFile(record.recordPath()).size()};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    std::printf("%10s %12s %12s %12s\n", "entries", "file bytes", "save ms", "load ms");
+    Timing previous{};
+    for (int entries : {1000, 10000, 100000}) {
+        const Timing t = measure(dir.path(), entries);
+        std::printf("%10d %12lld %12.2f %12.2f", entries, static_cast<long long>(t.bytes), t.saveMs, t.loadMs);
+        if (previous.saveMs > 0)
+            std::printf("   x%.1f save, x%.1f load against a tenth of the size", t.saveMs / previous.saveMs,
+                        t.loadMs / previous.loadMs);
+        std::printf("\n");
+        previous = t;
+    }
+    std::printf("goals: 10,000 entries under 30 ms each way; 100,000 no more than 12 times 10,000\n");
+    return 0;
+}

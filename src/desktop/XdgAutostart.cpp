@@ -1,0 +1,82 @@
+#include "XdgAutostart.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+const QString kEntryName = QStringLiteral("Quillbar.desktop");
+
+// Quoting of an Exec argument by the desktop entry rules: inside double
+// quotes, '"', '`', '$' and '\' take a backslash; in the file every
+// backslash is then escaped once more as a string value.
+QString quoteExecArgument(const QString &arg)
+{
+    QString quoted;
+    for (const QChar c : arg) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+    }
+    quoted.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    quoted.replace(QLatin1String("%"), QLatin1String("%%"));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+XdgAutostart::XdgAutostart(QString programPath, QString autostartDir)
+    : m_programPath(std::move(programPath)), m_dir(std::move(autostartDir))
+{
+}
+
+QString XdgAutostart::userAutostartDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart");
+}
+
+QString XdgAutostart::entryPath() const
+{
+    return m_dir + QLatin1Char('/') + kEntryName;
+}
+
+QString XdgAutostart::storeDescription() const
+{
+    return QStringLiteral("自動起動エントリ %1 を使用します。").arg(QDir::toNativeSeparators(entryPath()));
+}
+
+QByteArray XdgAutostart::entryText(const QString &programPath)
+{
+    QString text;
+    text += QStringLiteral("[Desktop Entry]\n");
+    text += QStringLiteral("Type=Application\n");
+    text += QStringLiteral("Name=Quillbar\n");
+    text += QStringLiteral("Comment=デバッグの記録\n");
+    text += QStringLiteral("Exec=") + quoteExecArgument(programPath) + QLatin1Char('\n');
+    text += QStringLiteral("Terminal=false\n");
+    text += QStringLiteral("X-GNOME-Autostart-enabled=true\n");
+    return text.toUtf8();
+}
+
+bool XdgAutostart::add(QString *error)
+{
+    if (!QDir().mkpath(m_dir)) {
+        if (error)
+            *error = QStringLiteral("%1 を作成できません").arg(QDir::toNativeSeparators(m_dir));
+        return false;
+    }
+    QSaveFile file(entryPath());
+    if (!file.open(QIODevice::WriteOnly) || file.write(entryText(m_programPath)) < 0 || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("%1 に書き込めません").arg(QDir::toNativeSeparators(entryPath()));
+        return false;
+    }
+    return true;
+}
+
+bool XdgAutostart::remove()
+{
+    return QFile::remove(entryPath());
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+// Every message box, question and input box of the program goes through this
+// interface, so commands are tested without a person answering.
+class Prompts
+{
+public:
+    enum class Answer { Yes, No, Cancel };
+
+    virtual ~Prompts() = default;
+
+    // A plain notice: no icon, one "OK" button, the application title as
+    // caption. A text taller than the screen scrolls inside the box.
+    virtual void notice(const QString &text) = 0;
+    // The error box: error icon, one "OK" button, the application title.
+    virtual void error(const QString &text) = 0;
+    // Warning question, caption "警告": "はい(&Y)" (default) and
+    // "いいえ(&N)" (also Escape and the close box).
+    virtual Answer warningYesNo(const QString &text) = 0;
+    // Warning question, caption "警告": "はい(&Y)" (default) and
+    // "キャンセル" (also Escape and the close box).
+    virtual Answer warningYesCancel(const QString &text) = 0;
+    // Confirmation, caption "確認": "はい(&Y)" (default) and "いいえ(&N)".
+    virtual Answer confirmYesNo(const QString &text) = 0;
+    // The input box: one edit of at most 255 characters, preset with
+    // initial and all of it selected; OK and Cancel. Cancel gives nothing.
+    virtual std::optional<QString> input(const QString &caption, const QString &prompt,
+                                         const QString &initial) = 0;
+};
+
+// The real boxes, built on QMessageBox and QInputDialog.
+class WidgetPrompts : public Prompts
+{
+public:
+    // title: the application title, caption of notices and error boxes.
+    explicit WidgetPrompts(QString title, QWidget *parent = nullptr);
+
+    void setParent(QWidget *parent) { m_parent = parent; }
+
+    void notice(const QString &text) override;
+    void error(const QString &text) override;
+    Answer warningYesNo(const QString &text) override;
+    Answer warningYesCancel(const QString &text) override;
+    Answer confirmYesNo(const QString &text) override;
+    std::optional<QString> input(const QString &caption, const QString &prompt,
+                                 const QString &initial) override;
+
+private:
+    QString m_title;
+    QWidget *m_parent;
+};

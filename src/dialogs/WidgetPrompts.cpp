@@ -1,0 +1,139 @@
+#include "Prompts.h"
+
+#include "InputGuard.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+
+const QString yesText = QStringLiteral("はい(&Y)");
+const QString noText = QStringLiteral("いいえ(&N)");
+const QString cancelText = QStringLiteral("キャンセル");
+
+QRect availableScreen(QWidget *parent)
+{
+    QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+// A notice too tall for the screen: the text scrolls inside the box, which
+// never grows past the screen.
+void scrollingNotice(const QString &title, const QString &text, QWidget *parent)
+{
+    QDialog box(parent);
+    box.setWindowTitle(title);
+    auto *layout = new QVBoxLayout(&box);
+    auto *view = new QPlainTextEdit(&box);
+    view->setObjectName(QStringLiteral("noticeText"));
+    view->setReadOnly(true);
+    view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    view->setPlainText(text);
+    layout->addWidget(view);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    layout->addWidget(buttons);
+    const QRect screen = availableScreen(parent);
+    const QFontMetrics fm(view->font());
+    int widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    box.resize(std::min(widest + 60, screen.width() * 9 / 10), screen.height() * 8 / 10);
+    box.exec();
+}
+
+bool tallerThanScreen(const QString &text, QWidget *parent)
+{
+    const QFontMetrics fm(QGuiApplication::font());
+    const qsizetype lines = text.count(QLatin1Char('\n')) + 1;
+    // Room for the caption, the button and the margins of a message box.
+    return lines * fm.lineSpacing() > availableScreen(parent).height() - 150;
+}
+
+Prompts::Answer askYesNo(QMessageBox::Icon icon, const QString &caption, const QString &text,
+                         const QString &secondText, Prompts::Answer second, QWidget *parent)
+{
+    QMessageBox box(icon, caption, text, QMessageBox::NoButton, parent);
+    QPushButton *yes = box.addButton(yesText, QMessageBox::YesRole);
+    QPushButton *other = box.addButton(secondText, QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    // Escape and the close box give the second answer.
+    box.setEscapeButton(other);
+    box.exec();
+    return box.clickedButton() == yes ? Prompts::Answer::Yes : second;
+}
+
+} // namespace
+
+WidgetPrompts::WidgetPrompts(QString title, QWidget *parent) : m_title(std::move(title)), m_parent(parent) {}
+
+void WidgetPrompts::notice(const QString &text)
+{
+    if (tallerThanScreen(text, m_parent)) {
+        scrollingNotice(m_title, text, m_parent);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, m_title, text, QMessageBox::NoButton, m_parent);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.exec();
+}
+
+void WidgetPrompts::error(const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, m_title, text, QMessageBox::NoButton, m_parent);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.exec();
+}
+
+Prompts::Answer WidgetPrompts::warningYesNo(const QString &text)
+{
+    return askYesNo(QMessageBox::Warning, QStringLiteral("警告"), text, noText, Answer::No, m_parent);
+}
+
+Prompts::Answer WidgetPrompts::warningYesCancel(const QString &text)
+{
+    return askYesNo(QMessageBox::Warning, QStringLiteral("警告"), text, cancelText, Answer::Cancel, m_parent);
+}
+
+Prompts::Answer WidgetPrompts::confirmYesNo(const QString &text)
+{
+    return askYesNo(QMessageBox::Question, QStringLiteral("確認"), text, noText, Answer::No, m_parent);
+}
+
+std::optional<QString> WidgetPrompts::input(const QString &caption, const QString &prompt,
+                                            const QString &initial)
+{
+    QInputDialog box(m_parent);
+    box.setInputMode(QInputDialog::TextInput);
+    box.setWindowTitle(caption);
+    box.setLabelText(prompt);
+    box.setTextValue(initial);
+    box.setOkButtonText(QStringLiteral("OK"));
+    box.setCancelButtonText(cancelText);
+    if (auto *edit = box.findChild<QLineEdit *>()) {
+        edit->setMaxLength(255);
+        InputGuard::guard(edit);
+        edit->selectAll();
+    }
+    if (box.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return box.textValue();
+}

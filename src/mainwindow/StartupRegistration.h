@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// Registration of the program to start when the user logs on. The main
+// window's start-up commands use it; the desktop layer supplies the
+// platform's way (an autostart entry here, the Run key on Windows).
+class StartupRegistration
+{
+public:
+    virtual ~StartupRegistration() = default;
+
+    // The second line of the registering question: where the registration goes.
+    virtual QString storeDescription() const = 0;
+
+    // Registers the running program, replacing an earlier registration.
+    // False with a message when it cannot be written.
+    virtual bool add(QString *error) = 0;
+
+    // Removes the registration. False when there was none or it could not go.
+    virtual bool remove() = 0;
+};

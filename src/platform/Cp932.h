@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Files are code page 932 on every platform. Conversion goes through the C
+// library's iconv table, which matches the Windows one for every character
+// that round-trips and also takes the JIS-style look-alikes (〜 U+301C and
+// friends) that input methods outside Windows type.
+namespace Cp932 {
+
+// Converts text to CP932. A character the code page cannot hold is never
+// replaced: the conversion fails, *ok becomes false and the result is empty.
+QByteArray encode(const QString &text, bool *ok = nullptr);
+
+// Converts CP932 bytes to text. An invalid byte reads as U+30FB (・), as on
+// Windows, so whatever was read can always be written again.
+QString decode(const QByteArray &bytes);
+
+// The bytes as the platform's reader returns them: characters with two codes
+// (NEC and IBM duplicates) in their preferred code; bytes that are no
+// character stay as they are.
+QByteArray canonical(const QByteArray &bytes);
+
+// True when every character of text has a CP932 code.
+bool canEncode(const QString &text);
+
+// The characters of text that CP932 cannot hold, each listed once, in order.
+QString unencodable(const QString &text);
+
+} // namespace Cp932

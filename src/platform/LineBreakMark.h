@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// Multi-line texts held in one-line INI values write every line break as the
+// three characters %N% and turn every %N% back into CR LF on reading. Only
+// the upper-case mark counts; one left-to-right pass, no re-scan of what was
+// put in.
+namespace LineBreakMark {
+
+inline const QString &mark()
+{
+    static const QString m = QStringLiteral("%N%");
+    return m;
+}
+
+// CR LF, and also a lone CR or LF, become %N%, so the value stays on its line.
+QString encode(const QString &text);
+
+// Every %N% becomes CR LF.
+QString decode(const QString &stored);
+
+} // namespace LineBreakMark

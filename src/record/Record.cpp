@@ -1,0 +1,284 @@
+#include "Record.h"
+
+#include "LineBreakMark.h"
+#include "ProfileFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <utility>
+
+namespace {
+
+const QString sectionVersion = QStringLiteral("version");
+const QString sectionDebug = QStringLiteral("debug");
+const QString defaultVersionName = QStringLiteral("1.0.0.0");
+
+// A record file asking for more than this is refused: a few hand-written
+// bytes must not make the program allocate or loop without bound. The limits
+// lie far beyond any diary kept by hand, and a record at the limit still
+// loads in a moment.
+constexpr int maxVersions = 10000;
+constexpr int maxEntriesPerVersion = 10000;
+constexpr qsizetype maxEntries = 200000;
+
+QString key(const char *word, int i)
+{
+    return QLatin1String(word) + QString::number(i);
+}
+
+QString key(const char *word, int i, int j)
+{
+    return key(word, i) + QLatin1Char('-') + QString::number(j);
+}
+
+QString versionName(int a, int b, int c, int d)
+{
+    return QStringLiteral("%1.%2.%3.%4").arg(a).arg(b).arg(c).arg(d);
+}
+
+TVersion newVersion(const QString &name, QDate today)
+{
+    return TVersion{{TDebug{Record::defaultEntryText(), today}}, name, today};
+}
+
+QString nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+RecordResult failure(const QString &message)
+{
+    return RecordResult{false, message};
+}
+
+RecordResult notARecord(const ProfileFile &file, const QString &why)
+{
+    return failure(
+        QStringLiteral("%1 は正しい記録ファイルではありません。（%2）").arg(nativePath(file.path()), why));
+}
+
+// A count as the record file's readers take it: decimal text with an optional
+// sign; anything else, and a count below 1, reads as 1.
+int readCount(const ProfileFile &file, const QString &section, const QString &name)
+{
+    bool ok = false;
+    const int n = file.text(section, name, QString()).toInt(&ok, 10);
+    return ok && n >= 1 ? n : 1;
+}
+
+QDate readDate(const ProfileFile &file, const DateText &dateText, const QString &section, const QString &name,
+               QDate fallback)
+{
+    return dateText.parse(file.text(section, name, QString())).value_or(fallback);
+}
+
+// The number of entries of each version, checked against the limits before
+// anything is allocated for them.
+RecordResult readShape(const ProfileFile &file, QList<int> &entryCounts)
+{
+    const int versions = readCount(file, sectionVersion, QStringLiteral("count"));
+    if (versions > maxVersions)
+        return notARecord(
+            file,
+            QStringLiteral("バージョンの数 %1 が多すぎます。上限は %2 です").arg(versions).arg(maxVersions));
+    qsizetype total = 0;
+    for (int i = 0; i < versions; ++i) {
+        const int entries = readCount(file, sectionDebug, key("count", i));
+        if (entries > maxEntriesPerVersion)
+            return notARecord(
+                file, QStringLiteral("%1 番目のバージョンのデバッグの数 %2 が多すぎます。上限は %3 です")
+                          .arg(i + 1)
+                          .arg(entries)
+                          .arg(maxEntriesPerVersion));
+        total += entries;
+        if (total > maxEntries)
+            return notARecord(
+                file, QStringLiteral("デバッグの数の合計が多すぎます。上限は %1 です").arg(maxEntries));
+        entryCounts.append(entries);
+    }
+    return {};
+}
+
+// Writes values until the first one that cannot be written; the rest are
+// skipped, since the document is then thrown away unsaved.
+class RecordWriter
+{
+public:
+    RecordWriter(ProfileFile &file, const DateText &dateText) : m_file(file), m_dateText(dateText) {}
+
+    void put(const QString &section, const QString &name, const QString &value)
+    {
+        if (m_ok)
+            m_ok = m_file.setText(section, name, value);
+    }
+    void putCount(const QString &section, const QString &name, qsizetype n)
+    {
+        put(section, name, QString::number(n));
+    }
+    void putDate(const QString &section, const QString &name, QDate date)
+    {
+        put(section, name, m_dateText.format(date));
+    }
+
+    bool ok() const { return m_ok; }
+
+private:
+    ProfileFile &m_file;
+    const DateText &m_dateText;
+    bool m_ok = true;
+};
+
+// The keys in the order the record file has always had them, so a new file
+// reads top to bottom: versions, then the entry counts, then the entries.
+bool writeRecord(ProfileFile &file, const DateText &dateText, const QList<TVersion> &versions)
+{
+    RecordWriter w(file, dateText);
+    w.putCount(sectionVersion, QStringLiteral("count"), versions.size());
+    for (int i = 0; i < versions.size(); ++i) {
+        w.put(sectionVersion, key("name", i), versions[i].Name);
+        w.putDate(sectionVersion, key("date", i), versions[i].Date);
+    }
+    for (int i = 0; i < versions.size(); ++i)
+        w.putCount(sectionDebug, key("count", i), versions[i].Debugs.size());
+    for (int i = 0; i < versions.size(); ++i) {
+        const QList<TDebug> &debugs = versions[i].Debugs;
+        for (int j = 0; j < debugs.size(); ++j) {
+            w.put(sectionDebug, key("text", i, j), LineBreakMark::encode(debugs[j].Text));
+            w.putDate(sectionDebug, key("date", i, j), debugs[j].Date);
+        }
+    }
+    return w.ok();
+}
+
+TDebug readEntry(const ProfileFile &file, const DateText &dateText, int i, int j)
+{
+    const QString text = file.text(sectionDebug, key("text", i, j), QString());
+    return TDebug{LineBreakMark::decode(text),
+                  readDate(file, dateText, sectionDebug, key("date", i, j), DateText::dayZero())};
+}
+
+// The whole record of a file, built apart from the open one so that a refused
+// file leaves nothing half-read.
+RecordResult readVersions(const ProfileFile &file, const Record &record, QList<TVersion> &versions)
+{
+    QList<int> entryCounts;
+    if (const RecordResult shape = readShape(file, entryCounts); !shape)
+        return shape;
+    versions.reserve(entryCounts.size());
+    for (int i = 0; i < entryCounts.size(); ++i) {
+        TVersion v;
+        v.Name = file.text(sectionVersion, key("name", i), defaultVersionName);
+        v.Date = readDate(file, record.dateText(), sectionVersion, key("date", i), record.today());
+        v.Debugs.reserve(entryCounts[i]);
+        for (int j = 0; j < entryCounts[i]; ++j)
+            v.Debugs.append(readEntry(file, record.dateText(), i, j));
+        versions.append(std::move(v));
+    }
+    return {};
+}
+
+} // namespace
+
+Record::Record(QString programDir, DateText dateText, std::function<QDate()> today, QObject *parent)
+    : QObject(parent), m_programDir(std::move(programDir)), m_dateText(std::move(dateText)),
+      m_today(std::move(today)), m_versions{newVersion(defaultVersionName, this->today())},
+      m_appName(initialAppName())
+{}
+
+QString Record::defaultEntryText()
+{
+    return QStringLiteral("デバッグの内容を書いてください。");
+}
+
+QString Record::initialAppName()
+{
+    return QStringLiteral("新規アプリケーション");
+}
+
+void Record::setAppName(const QString &name)
+{
+    m_appName = name;
+}
+
+QDate Record::today() const
+{
+    return m_today ? m_today() : QDate::currentDate();
+}
+
+QString Record::recordPath(const QString &name) const
+{
+    return m_programDir + QLatin1Char('/') + name + QStringLiteral(".mod");
+}
+
+void Record::ResetRecord()
+{
+    m_versions = {newVersion(defaultVersionName, today())};
+    Q_EMIT replaced();
+}
+
+void Record::AddVersion(int a, int b, int c, int d)
+{
+    m_versions.append(newVersion(versionName(a, b, c, d), today()));
+}
+
+void Record::DeleteVersion(int i)
+{
+    Q_ASSERT(m_versions.size() > 1);
+    m_versions.removeAt(i);
+}
+
+void Record::SetVersionName(int i, int a, int b, int c, int d)
+{
+    m_versions[i].Name = versionName(a, b, c, d);
+}
+
+void Record::SetVersionDate(int i, QDate date)
+{
+    m_versions[i].Date = date;
+}
+
+void Record::AddDebug(int i)
+{
+    m_versions[i].Debugs.append(TDebug{defaultEntryText(), today()});
+}
+
+void Record::DeleteDebug(int i, int j)
+{
+    Q_ASSERT(m_versions[i].Debugs.size() > 1);
+    m_versions[i].Debugs.removeAt(j);
+}
+
+void Record::SetDebugDate(int i, int j, QDate date)
+{
+    m_versions[i].Debugs[j].Date = date;
+}
+
+void Record::SetDebugText(int i, int j, const QString &text)
+{
+    m_versions[i].Debugs[j].Text = text;
+}
+
+RecordResult Record::SaveRecord() const
+{
+    // Everything is written into the document first and the file replaced in
+    // one step, so a value that cannot be written leaves the old file whole.
+    ProfileFile file(recordPath());
+    if (!file.load() || !writeRecord(file, m_dateText, m_versions) || !file.save())
+        return failure(QStringLiteral("%1 に書き込めません").arg(nativePath(file.path())));
+    return {};
+}
+
+RecordResult Record::LoadRecord(const QString &name)
+{
+    ProfileFile file(recordPath(name));
+    if (!file.load())
+        return failure(QStringLiteral("%1 を読み込めません").arg(nativePath(file.path())));
+    QList<TVersion> versions;
+    if (const RecordResult shape = readVersions(file, *this, versions); !shape)
+        return shape;
+    m_versions = std::move(versions);
+    m_appName = name;
+    Q_EMIT replaced();
+    return {};
+}

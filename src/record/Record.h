@@ -1,0 +1,94 @@
+#pragma once
+
+#include "DateText.h"
+
+#include <QDate>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+// One debug entry of a version.
+struct TDebug
+{
+    QString Text; // lines separated by CR LF; may be empty
+    QDate Date;
+};
+
+// One version of the application, with its entries (never empty).
+struct TVersion
+{
+    QList<TDebug> Debugs;
+    QString Name;
+    QDate Date;
+};
+
+// The outcome of a save or load: ok, or the message to show in an error box.
+struct RecordResult
+{
+    bool ok = true;
+    QString error;
+    explicit operator bool() const { return ok; }
+};
+
+// The open record: the versions of one application and its name. Created
+// once at start-up and passed by reference; tests make their own.
+//
+// Invariant: at least one version, each with at least one entry. Indices
+// passed to the operations must be valid.
+class Record : public QObject
+{
+    Q_OBJECT
+
+public:
+    // programDir holds the record files. today gives the local calendar
+    // date; tests pass a fixed day.
+    Record(QString programDir, DateText dateText, std::function<QDate()> today = {},
+           QObject *parent = nullptr);
+
+    static QString defaultEntryText();       // "デバッグの内容を書いてください。"
+    static QString initialAppName();         // "新規アプリケーション"
+
+    const QList<TVersion> &Versions() const { return m_versions; }
+    const QString &AppName() const { return m_appName; }
+    void setAppName(const QString &name);
+
+    const QString &programDir() const { return m_programDir; }
+    const DateText &dateText() const { return m_dateText; }
+    QDate today() const;
+
+    // The record file of an application: programDir/<name>.mod.
+    QString recordPath(const QString &name) const;
+    QString recordPath() const { return recordPath(m_appName); }
+
+    void ResetRecord();
+    void AddVersion(int a, int b, int c, int d);
+    void DeleteVersion(int i);
+    void SetVersionName(int i, int a, int b, int c, int d);
+    void SetVersionDate(int i, QDate date);
+    void AddDebug(int i);
+    void DeleteDebug(int i, int j);
+    void SetDebugDate(int i, int j, QDate date);
+    void SetDebugText(int i, int j, const QString &text);
+
+    // Writes the record into the record file of AppName, atomically. The
+    // section "application" and every key not written stay as they were.
+    RecordResult SaveRecord() const;
+    // Reads the record file of name and makes it the open record. A missing
+    // file gives the defaults. A file that is not a plausible record is
+    // refused and the open record stays as it was.
+    RecordResult LoadRecord(const QString &name);
+
+Q_SIGNALS:
+    // The record was replaced as a whole (ResetRecord, LoadRecord): the main
+    // window shows it afresh with both selections at the first item.
+    void replaced();
+
+private:
+    QString m_programDir;
+    DateText m_dateText;
+    std::function<QDate()> m_today;
+    QList<TVersion> m_versions;
+    QString m_appName;
+};

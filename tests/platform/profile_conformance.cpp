@@ -1,0 +1,171 @@
+// Runs the profile-file conformance cases: each case folder gives a file
+// before, a list of reads and writes, and the file and read results after.
+//
+//   profile_conformance DIR
+//
+// prints one line per failing case and "N passed, M failed"; the exit status
+// is 0 only when every case passed.
+
+#include "ProfileFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+std::optional<QByteArray> unescape(const QByteArray &field)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const char c = field.at(i);
+        if (c != '\\') {
+            out.append(c);
+            continue;
+        }
+        if (++i >= field.size())
+            return std::nullopt;
+        switch (field.at(i)) {
+        case '\\': out.append('\\'); break;
+        case 't': out.append('\t'); break;
+        case 'r': out.append('\r'); break;
+        case 'n': out.append('\n'); break;
+        case 'x': {
+            const QByteArray hex = field.mid(i + 1, 2);
+            bool ok = false;
+            const int b = hex.toInt(&ok, 16);
+            if (!ok || hex.size() != 2)
+                return std::nullopt;
+            out.append(static_cast<char>(b));
+            i += 2;
+            break;
+        }
+        default: return std::nullopt;
+        }
+    }
+    return out;
+}
+
+QByteArray escape(const QByteArray &bytes)
+{
+    // Blanks of the leading and trailing runs are escaped.
+    qsizetype lead = 0;
+    while (lead < bytes.size() && bytes.at(lead) == ' ')
+        ++lead;
+    qsizetype trail = bytes.size();
+    while (trail > lead && bytes.at(trail - 1) == ' ')
+        --trail;
+    QByteArray out;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes.at(i));
+        const bool edgeBlank = b == ' ' && (i < lead || i >= trail);
+        if (b == '\\')
+            out.append("\\\\");
+        else if (b < 0x20 || b >= 0x7F || edgeBlank)
+            out.append("\\x").append(QByteArray::number(b, 16).rightJustified(2, '0').toUpper());
+        else
+            out.append(static_cast<char>(b));
+    }
+    return out;
+}
+
+// Runs one case; returns what went wrong, or nothing.
+QString runCase(const QString &caseDir)
+{
+    QTemporaryDir work;
+    if (!work.isValid())
+        return QStringLiteral("no temporary folder");
+    const QString file = work.filePath(QStringLiteral("case.ini"));
+    const QString before = caseDir + QStringLiteral("/before.ini");
+    if (QFile::exists(before) && !QFile::copy(before, file))
+        return QStringLiteral("cannot copy before.ini");
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+
+    QByteArray reads;
+    const QList<QByteArray> ops = readAll(caseDir + QStringLiteral("/ops.tsv")).split('\n');
+    for (qsizetype n = 0; n < ops.size(); ++n) {
+        QByteArray line = ops.at(n);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        QList<QByteArray> fields;
+        for (const QByteArray &raw : line.split('\t')) {
+            const auto field = unescape(raw);
+            if (!field)
+                return QStringLiteral("ops.tsv line %1: bad escape").arg(n + 1);
+            fields.append(*field);
+        }
+        // Each operation sees the file as the previous one left it.
+        ProfileFile profile(file);
+        if (!profile.load())
+            return QStringLiteral("ops.tsv line %1: cannot load").arg(n + 1);
+        const QByteArray op = fields.at(0);
+        if (op == "R" && fields.size() == 4) {
+            const QByteArray value = profile.value(fields[1], fields[2], fields[3]);
+            reads.append(escape(value)).append('\t').append(QByteArray::number(value.size())).append('\n');
+        } else if (op == "W" && fields.size() == 4) {
+            profile.setValue(fields[1], fields[2], fields[3]);
+        } else if (op == "D" && fields.size() == 3) {
+            profile.removeKey(fields[1], fields[2]);
+        } else if (op == "DS" && fields.size() == 2) {
+            profile.removeSection(fields[1]);
+        } else {
+            return QStringLiteral("ops.tsv line %1: unknown operation").arg(n + 1);
+        }
+        QString error;
+        if (!profile.save(&error))
+            return QStringLiteral("ops.tsv line %1: %2").arg(n + 1).arg(error);
+    }
+
+    QStringList wrong;
+    const QString after = caseDir + QStringLiteral("/after.ini");
+    if (QFile::exists(after) != QFile::exists(file))
+        wrong << (QFile::exists(after) ? QStringLiteral("file missing after the operations")
+                                       : QStringLiteral("file exists after the operations"));
+    else if (QFile::exists(after) && readAll(after) != readAll(file))
+        wrong << QStringLiteral("file differs: got \"%1\"").arg(QString::fromLatin1(escape(readAll(file))));
+    const QByteArray expectedReads = readAll(caseDir + QStringLiteral("/reads.tsv"));
+    if (expectedReads != reads)
+        wrong << QStringLiteral("reads differ: got \"%1\"").arg(QString::fromLatin1(escape(reads)));
+    return wrong.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: profile_conformance DIR\n");
+        return 2;
+    }
+    const QDir dir(args.at(1));
+    int passed = 0;
+    int failed = 0;
+    for (const QString &name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString path = dir.filePath(name);
+        if (!QFile::exists(path + QStringLiteral("/ops.tsv")))
+            continue;
+        const QString problem = runCase(path);
+        if (problem.isEmpty()) {
+            ++passed;
+        } else {
+            ++failed;
+            std::printf("FAIL %s: %s\n", qPrintable(name), problem.toUtf8().constData());
+        }
+    }
+    std::printf("%d passed, %d failed\n", passed, failed);
+    return failed == 0 && passed > 0 ? 0 : 1;
+}

@@ -1,0 +1,597 @@
+#include "Record.h"
+
+#include "Cp932.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString dayZeroIso = QStringLiteral("1899-12-30");
+
+// One line per record, easy to compare and to read in a failure message:
+// name@date[text@date,...] for each version, joined by " | ".
+QString summary(const QList<TVersion> &versions)
+{
+    QStringList out;
+    for (const TVersion &v : versions) {
+        QStringList entries;
+        for (const TDebug &d : v.Debugs)
+            entries << d.Text + QLatin1Char('@') + d.Date.toString(Qt::ISODate);
+        out << v.Name + QLatin1Char('@') + v.Date.toString(Qt::ISODate) + QLatin1Char('[') +
+                   entries.join(QLatin1Char(',')) + QLatin1Char(']');
+    }
+    return out.join(QStringLiteral(" | "));
+}
+
+QString defaultEntry(const QString &isoDate)
+{
+    return Record::defaultEntryText() + QLatin1Char('@') + isoDate;
+}
+
+QByteArray fixture(const QString &caseName, const QString &file)
+{
+    return TestSupport::readFile(TestSupport::dataDir() + QStringLiteral("/profile/") + caseName +
+                                 QLatin1Char('/') + file);
+}
+
+QString cannotWrite(const QString &path)
+{
+    return QStringLiteral("%1 に書き込めません").arg(QDir::toNativeSeparators(path));
+}
+
+} // namespace
+
+class TestRecord : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QDate m_today;
+
+    std::unique_ptr<Record> makeRecord(const QString &programDir = {})
+    {
+        return std::make_unique<Record>(programDir.isEmpty() ? m_dir->path() : programDir,
+                                        DateText(QLocale::c()), [this] { return m_today; });
+    }
+    QString pathOf(const QString &name) const { return m_dir->filePath(name + QStringLiteral(".mod")); }
+    void writeRecordFile(const QString &name, const QString &content)
+    {
+        bool ok = false;
+        const QByteArray bytes = Cp932::encode(content, &ok);
+        QVERIFY(ok);
+        TestSupport::writeFile(pathOf(name), bytes);
+    }
+
+    // The record of the diary fixtures: 1.0.0.0 with one entry of two lines,
+    // 1.0.1.0 with two entries, each dated the day it was added.
+    void buildTwoVersions(Record &r)
+    {
+        m_today = QDate(2005, 1, 31);
+        r.ResetRecord();
+        r.SetDebugText(0, 0, QStringLiteral("起動時に落ちる\r\n再現手順：メニュー→表示"));
+        m_today = QDate(2005, 2, 14);
+        r.AddVersion(1, 0, 1, 0);
+        r.SetDebugText(1, 0, QStringLiteral("ソフトの表示が遅い"));
+        m_today = QDate(2005, 2, 15);
+        r.AddDebug(1);
+        r.SetDebugText(1, 1, QStringLiteral("予定表の保存で例外"));
+    }
+
+    // Versions named 1.0.0.0, 2.0.0.0, 3.0.0.0 with the entries A0; B0, B1;
+    // C0, C1, C2.
+    void buildThreeVersions(Record &r)
+    {
+        const QStringList letters{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+        r.SetDebugText(0, 0, QStringLiteral("A0"));
+        for (int i = 1; i < 3; ++i) {
+            r.AddVersion(i + 1, 0, 0, 0);
+            for (int j = 0; j <= i; ++j) {
+                if (j > 0)
+                    r.AddDebug(i);
+                r.SetDebugText(i, j, letters[i] + QString::number(j));
+            }
+        }
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_today = QDate(2005, 1, 31);
+    }
+
+    void initialRecord()
+    {
+        const auto r = makeRecord();
+        QCOMPARE(r->AppName(), QStringLiteral("新規アプリケーション"));
+        QCOMPARE(summary(r->Versions()), QStringLiteral("1.0.0.0@2005-01-31[%1]").arg(defaultEntry("2005-01-31")));
+        QCOMPARE(r->recordPath(), m_dir->path() + QStringLiteral("/新規アプリケーション.mod"));
+    }
+
+    void resetRecordLeavesTheInitialRecordAndTheName()
+    {
+        const auto r = makeRecord();
+        buildThreeVersions(*r);
+        r->setAppName(QStringLiteral("Editor"));
+        QSignalSpy replaced(r.get(), &Record::replaced);
+        m_today = QDate(2006, 3, 1);
+
+        r->ResetRecord();
+
+        QCOMPARE(summary(r->Versions()), QStringLiteral("1.0.0.0@2006-03-01[%1]").arg(defaultEntry("2006-03-01")));
+        QCOMPARE(r->AppName(), QStringLiteral("Editor"));
+        QCOMPARE(replaced.count(), 1);
+    }
+
+    void addVersion_data()
+    {
+        QTest::addColumn<QList<int>>("numbers");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << QList<int>{1, 2, 0, 15} << QStringLiteral("1.2.0.15");
+        QTest::newRow("zeros") << QList<int>{0, 0, 0, 0} << QStringLiteral("0.0.0.0");
+        QTest::newRow("largest") << QList<int>{1000, 1000, 1000, 1000} << QStringLiteral("1000.1000.1000.1000");
+    }
+    void addVersion()
+    {
+        QFETCH(QList<int>, numbers);
+        QFETCH(QString, name);
+        const auto r = makeRecord();
+        r->SetDebugText(0, 0, QStringLiteral("first"));
+        m_today = QDate(2005, 2, 14);
+
+        r->AddVersion(numbers[0], numbers[1], numbers[2], numbers[3]);
+
+        QCOMPARE(summary(r->Versions()), QStringLiteral("1.0.0.0@2005-01-31[first@2005-01-31] | %1@2005-02-14[%2]")
+                                             .arg(name, defaultEntry("2005-02-14")));
+    }
+
+    void addVersionTwiceGivesTwoEqualNames()
+    {
+        const auto r = makeRecord();
+        r->AddVersion(1, 0, 0, 0);
+        r->AddVersion(1, 0, 0, 0);
+        const QString one = QStringLiteral("1.0.0.0@2005-01-31[%1]").arg(defaultEntry("2005-01-31"));
+        QCOMPARE(summary(r->Versions()), QStringList({one, one, one}).join(QStringLiteral(" | ")));
+    }
+
+    void deleteVersion_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QStringList>("left");
+        const QString a = QStringLiteral("1.0.0.0@2005-01-31[A0@2005-01-31]");
+        const QString b = QStringLiteral("2.0.0.0@2005-01-31[B0@2005-01-31,B1@2005-01-31]");
+        const QString c = QStringLiteral("3.0.0.0@2005-01-31[C0@2005-01-31,C1@2005-01-31,C2@2005-01-31]");
+        QTest::newRow("first") << 0 << QStringList{b, c};
+        QTest::newRow("middle") << 1 << QStringList{a, c};
+        QTest::newRow("last") << 2 << QStringList{a, b};
+    }
+    void deleteVersion()
+    {
+        QFETCH(int, index);
+        QFETCH(QStringList, left);
+        const auto r = makeRecord();
+        buildThreeVersions(*r);
+        r->DeleteVersion(index);
+        QCOMPARE(summary(r->Versions()), left.join(QStringLiteral(" | ")));
+    }
+
+    void deleteDebug_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("first") << 0 << QStringLiteral("C1@2005-01-31,C2@2005-01-31");
+        QTest::newRow("middle") << 1 << QStringLiteral("C0@2005-01-31,C2@2005-01-31");
+        QTest::newRow("last") << 2 << QStringLiteral("C0@2005-01-31,C1@2005-01-31");
+    }
+    void deleteDebug()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, left);
+        const auto r = makeRecord();
+        buildThreeVersions(*r);
+        r->DeleteDebug(2, index);
+        QCOMPARE(summary(r->Versions()),
+                 QStringLiteral("1.0.0.0@2005-01-31[A0@2005-01-31] | 2.0.0.0@2005-01-31[B0@2005-01-31,B1@2005-01-31] "
+                                "| 3.0.0.0@2005-01-31[%1]")
+                     .arg(left));
+    }
+
+    // The commands refresh the view themselves after these; only a whole
+    // new record is announced.
+    void editsChangeOnlyTheirTarget()
+    {
+        const auto r = makeRecord();
+        buildThreeVersions(*r);
+        QSignalSpy replaced(r.get(), &Record::replaced);
+        m_today = QDate(2005, 3, 3);
+
+        r->SetVersionName(1, 7, 8, 9, 10);
+        r->SetVersionDate(2, QDate(2004, 12, 24));
+        r->SetDebugDate(1, 1, QDate(2004, 1, 2));
+        r->SetDebugText(1, 0, QString());
+        r->AddDebug(0);
+
+        QCOMPARE(summary(r->Versions()),
+                 QStringLiteral("1.0.0.0@2005-01-31[A0@2005-01-31,%1] | 7.8.9.10@2005-01-31[@2005-01-31,B1@2004-01-02] "
+                                "| 3.0.0.0@2004-12-24[C0@2005-01-31,C1@2005-01-31,C2@2005-01-31]")
+                     .arg(defaultEntry("2005-03-03")));
+        QCOMPARE(replaced.count(), 0);
+    }
+
+    void saveInitialRecordIntoNewFile()
+    {
+        const auto r = makeRecord();
+        QVERIFY(r->SaveRecord());
+        const QByteArray expected = fixture(QStringLiteral("diary-initial-record"), QStringLiteral("after.ini"));
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(TestSupport::readFile(pathOf(QStringLiteral("新規アプリケーション"))), expected);
+    }
+
+    void saveTwoVersionsIntoNewFile()
+    {
+        const auto r = makeRecord();
+        buildTwoVersions(*r);
+        r->setAppName(QStringLiteral("Diary"));
+        QVERIFY(r->SaveRecord());
+        const QByteArray expected = fixture(QStringLiteral("diary-two-versions-new-file"), QStringLiteral("after.ini"));
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(TestSupport::readFile(pathOf(QStringLiteral("Diary"))), expected);
+    }
+
+    void saveOverExistingFile_data()
+    {
+        QTest::addColumn<QString>("caseName");
+        QTest::newRow("larger record with application") << QStringLiteral("diary-over-larger-record");
+        QTest::newRow("hand-formatted record") << QStringLiteral("diary-save-over-formatted-record");
+    }
+    void saveOverExistingFile()
+    {
+        QFETCH(QString, caseName);
+        const QByteArray before = fixture(caseName, QStringLiteral("before.ini"));
+        const QByteArray after = fixture(caseName, QStringLiteral("after.ini"));
+        QVERIFY(!before.isEmpty() && !after.isEmpty());
+        TestSupport::writeFile(pathOf(QStringLiteral("Diary")), before);
+        const auto r = makeRecord();
+        buildTwoVersions(*r);
+        r->setAppName(QStringLiteral("Diary"));
+
+        QVERIFY(r->SaveRecord());
+        QCOMPARE(TestSupport::readFile(pathOf(QStringLiteral("Diary"))), after);
+        // Saving the same record again changes no byte.
+        QVERIFY(r->SaveRecord());
+        QCOMPARE(TestSupport::readFile(pathOf(QStringLiteral("Diary"))), after);
+    }
+
+    void savingAFewerVersionsKeepsLaterKeys()
+    {
+        const auto r = makeRecord();
+        buildThreeVersions(*r);
+        QVERIFY(r->SaveRecord());
+        r->DeleteVersion(1);
+        QVERIFY(r->SaveRecord());
+
+        const QByteArray bytes = TestSupport::readFile(r->recordPath());
+        QVERIFY(bytes.contains("\r\ncount=2\r\n"));
+        QVERIFY(bytes.contains("\r\nname2=3.0.0.0\r\n"));
+        QVERIFY(bytes.contains("\r\ntext2-2=C2\r\n"));
+        QVERIFY(!bytes.contains("count=3"));
+        const QString saved = summary(r->Versions());
+        const auto loaded = makeRecord();
+        QVERIFY(loaded->LoadRecord(r->AppName()));
+        QCOMPARE(summary(loaded->Versions()), saved);
+    }
+
+    void lineBreakMark_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("readBack");
+        QTest::newRow("two lines") << QStringLiteral("a\r\nb") << QByteArray("a%N%b") << QStringLiteral("a\r\nb");
+        QTest::newRow("ends with CR LF") << QStringLiteral("a\r\n") << QByteArray("a%N%") << QStringLiteral("a\r\n");
+        QTest::newRow("empty lines") << QStringLiteral("\r\n\r\nz") << QByteArray("%N%%N%z")
+                                     << QStringLiteral("\r\n\r\nz");
+        QTest::newRow("mark typed by the user") << QStringLiteral("x%N%y") << QByteArray("x%N%y")
+                                                << QStringLiteral("x\r\ny");
+        QTest::newRow("lower-case mark") << QStringLiteral("x%n%y") << QByteArray("x%n%y") << QStringLiteral("x%n%y");
+        QTest::newRow("lone LF") << QStringLiteral("a\nb") << QByteArray("a%N%b") << QStringLiteral("a\r\nb");
+        QTest::newRow("lone CR") << QStringLiteral("a\rb") << QByteArray("a%N%b") << QStringLiteral("a\r\nb");
+    }
+    void lineBreakMark()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, readBack);
+        const auto r = makeRecord();
+        r->SetDebugText(0, 0, text);
+        QVERIFY(r->SaveRecord());
+
+        const QByteArray bytes = TestSupport::readFile(r->recordPath());
+        QVERIFY2(bytes.contains("\r\ntext0-0=" + stored + "\r\ndate0-0="), bytes.constData());
+        const auto loaded = makeRecord();
+        QVERIFY(loaded->LoadRecord(r->AppName()));
+        QCOMPARE(loaded->Versions()[0].Debugs[0].Text, readBack);
+    }
+
+    void blanksAndQuotesSurvive_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("leading blanks") << QStringLiteral("  lead");
+        QTest::newRow("trailing blank") << QStringLiteral("trail ");
+        QTest::newRow("tabs at both ends") << QStringLiteral("\tboth\t");
+        QTest::newRow("only a blank") << QStringLiteral(" ");
+        QTest::newRow("double quotes around") << QStringLiteral("\"quoted\"");
+        QTest::newRow("single quotes around") << QStringLiteral("'quoted'");
+        QTest::newRow("quote pair inside") << QStringLiteral("\"a\" \"b\"");
+        QTest::newRow("lone quote") << QStringLiteral("\"");
+        QTest::newRow("blank line at the end") << QStringLiteral("last \r\n");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("ini syntax") << QStringLiteral("[debug] ; a=b");
+        QTest::newRow("full-width blanks") << QStringLiteral("\u3000全角\u3000");
+    }
+    void blanksAndQuotesSurvive()
+    {
+        QFETCH(QString, text);
+        const auto r = makeRecord();
+        r->AddDebug(0);
+        r->SetDebugText(0, 0, text);
+        r->SetDebugText(0, 1, QStringLiteral("next"));
+        QVERIFY(r->SaveRecord());
+
+        const auto loaded = makeRecord();
+        QVERIFY(loaded->LoadRecord(r->AppName()));
+        QCOMPARE(loaded->Versions()[0].Debugs[0].Text, text);
+        QCOMPARE(loaded->Versions()[0].Debugs[1].Text, QStringLiteral("next"));
+    }
+
+    void saveThenLoadGivesTheSameRecord()
+    {
+        const auto r = makeRecord();
+        buildTwoVersions(*r);
+        r->AddVersion(2, 0, 0, 0);
+        r->SetVersionDate(2, QDate(2099, 12, 31));
+        r->SetDebugDate(2, 0, DateText::dayZero());
+        r->SetDebugText(2, 0, QStringLiteral("半角ｶﾅ、〜 と 表示\\ソ"));
+        r->AddDebug(0);
+        r->SetDebugText(0, 1, QString());
+        r->setAppName(QStringLiteral("日誌 アプリ"));
+        QVERIFY(r->SaveRecord());
+
+        const auto loaded = makeRecord();
+        QSignalSpy replaced(loaded.get(), &Record::replaced);
+        m_today = QDate(2010, 1, 1);
+        QVERIFY(loaded->LoadRecord(QStringLiteral("日誌 アプリ")));
+        // 〜 (U+301C) is stored as the Windows code of ～ (U+FF5E).
+        QCOMPARE(summary(loaded->Versions()), summary(r->Versions()).replace(QChar(0x301C), QChar(0xFF5E)));
+        QCOMPARE(loaded->AppName(), QStringLiteral("日誌 アプリ"));
+        QCOMPARE(replaced.count(), 1);
+    }
+
+    void loadMissingFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain name") << QStringLiteral("Nothing here");
+        QTest::newRow("empty name") << QString();
+    }
+    void loadMissingFile()
+    {
+        QFETCH(QString, name);
+        const auto r = makeRecord();
+        buildThreeVersions(*r);
+        QSignalSpy replaced(r.get(), &Record::replaced);
+
+        QVERIFY(r->LoadRecord(name));
+
+        QCOMPARE(summary(r->Versions()), QStringLiteral("1.0.0.0@2005-01-31[@%1]").arg(dayZeroIso));
+        QCOMPARE(r->AppName(), name);
+        QCOMPARE(replaced.count(), 1);
+        QVERIFY(!QFile::exists(pathOf(name)));
+    }
+
+    void loadHandWrittenFile_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("expected");
+        const QString oneDefault = QStringLiteral("1.0.0.0@2005-01-31[@1899-12-30]");
+        const QString twoNamed = QStringLiteral("A@2005-01-31[@1899-12-30] | B@2005-01-31[@1899-12-30]");
+        const QString names = QStringLiteral("name0=A\r\nname1=B\r\n");
+        QTest::newRow("count missing") << QStringLiteral("[version]\r\nname0=A\r\ndate0=2005/01/02\r\nname1=B\r\n"
+                                                         "date1=2005/01/03\r\n[debug]\r\ntext0-0=t\r\n"
+                                                         "date0-0=2005/01/04\r\ntext1-0=u\r\n")
+                                       << QStringLiteral("A@2005-01-02[t@2005-01-04]");
+        QTest::newRow("debug count missing")
+            << QStringLiteral("[version]\r\ncount=2\r\nname0=A\r\ndate0=2005/01/02\r\nname1=B\r\ndate1=2005/01/03\r\n"
+                              "[debug]\r\ncount0=2\r\ntext0-0=a\r\ndate0-0=2005/01/04\r\ntext0-1=b\r\n"
+                              "date0-1=2005/01/05\r\ntext1-0=c\r\ndate1-0=2005/01/06\r\ntext1-1=d\r\n")
+            << QStringLiteral("A@2005-01-02[a@2005-01-04,b@2005-01-05] | B@2005-01-03[c@2005-01-06]");
+        for (const char *count : {"0", "-3", "abc", "2x", "0x2", "2.0", "", "99999999999"})
+            QTest::addRow("count '%s'", count)
+                << QStringLiteral("[version]\r\ncount=%1\r\n").arg(QLatin1String(count)) + names
+                << QStringLiteral("A@2005-01-31[@1899-12-30]");
+        for (const char *count : {"+2", " 2 ", "02"})
+            QTest::addRow("count '%s'", count)
+                << QStringLiteral("[version]\r\ncount=%1\r\n").arg(QLatin1String(count)) + names << twoNamed;
+        for (const char *count : {"0", "-1", "x"})
+            QTest::addRow("debug count '%s'", count)
+                << QStringLiteral("[version]\r\ncount=1\r\n[debug]\r\ncount0=%1\r\ntext0-0=a\r\ntext0-1=b\r\n")
+                       .arg(QLatin1String(count))
+                << QStringLiteral("1.0.0.0@2005-01-31[a@1899-12-30]");
+        for (const char *date : {"31/01/2004", "2004-01-31", "31.01.2004", "Jan 31 2004", "2004/02/30", "", "\"\""})
+            QTest::addRow("date '%s'", date) << QStringLiteral("[version]\r\nname0=A\r\ndate0=%1\r\n[debug]\r\n"
+                                                               "text0-0=a\r\ndate0-0=%1\r\n")
+                                                    .arg(QLatin1String(date))
+                                             << QStringLiteral("A@2005-01-31[a@1899-12-30]");
+        QTest::newRow("names in other letter case")
+            << QStringLiteral("[Version]\r\nCOUNT=2\r\nNAME0=A\r\nDate0=2005/01/02\r\nname1=B\r\n[DEBUG]\r\n"
+                              "Count1=2\r\nTEXT1-1=x\r\nDATE1-1=2005/01/09\r\n")
+            << QStringLiteral("A@2005-01-02[@1899-12-30] | B@2005-01-31[@1899-12-30,x@2005-01-09]");
+        QTest::newRow("keys beyond the counts")
+            << QStringLiteral("[version]\r\ncount=1\r\nname0=A\r\nname1=B\r\n[debug]\r\ncount0=1\r\ncount1=1\r\n"
+                              "text0-0=a\r\ntext0-1=b\r\n")
+            << QStringLiteral("A@2005-01-31[a@1899-12-30]");
+        QTest::newRow("marks and quotes") << QStringLiteral("[debug]\r\ntext0-0=\" a%N%b%n%c \"\r\n")
+                                          << QStringLiteral("1.0.0.0@2005-01-31[ a\r\nb%n%c @1899-12-30]");
+        QTest::newRow("blanks around values") << QStringLiteral("[version]\r\nname0 =  0.9 \r\ndate0= 2004/12/01\r\n")
+                                              << QStringLiteral("0.9@2004-12-01[@1899-12-30]");
+        QTest::newRow("Japanese text") << QStringLiteral("[debug]\r\ntext0-0=表示ソフト\r\n")
+                                       << QStringLiteral("1.0.0.0@2005-01-31[表示ソフト@1899-12-30]");
+        QTest::newRow("no record sections") << QStringLiteral("[application]\r\ncreator=x\r\n") << oneDefault;
+    }
+    void loadHandWrittenFile()
+    {
+        QFETCH(QString, content);
+        QFETCH(QString, expected);
+        writeRecordFile(QStringLiteral("Hand"), content);
+        const auto r = makeRecord();
+        QVERIFY(r->LoadRecord(QStringLiteral("Hand")));
+        QCOMPARE(summary(r->Versions()), expected);
+    }
+
+    void loadTakesTodayAnewForEachVersion()
+    {
+        int calls = 0;
+        Record r(m_dir->path(), DateText(QLocale::c()), [&calls] { return QDate(2005, 1, 1).addDays(calls++); });
+        writeRecordFile(QStringLiteral("Undated"), QStringLiteral("[version]\r\ncount=3\r\ndate1=2004/06/01\r\n"));
+        calls = 0;
+        QVERIFY(r.LoadRecord(QStringLiteral("Undated")));
+        const QList<TVersion> &v = r.Versions();
+        QCOMPARE(v.size(), 3);
+        QCOMPARE(v[1].Date, QDate(2004, 6, 1));
+        QVERIFY(v[0].Date.isValid() && v[2].Date.isValid());
+        QVERIFY2(v[0].Date < v[2].Date, "each version without a date asks for today again");
+    }
+
+    void loadRefusesImplausibleCounts_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("versions") << QStringLiteral("[version]\r\ncount=10001\r\n")
+                                  << QStringLiteral("バージョンの数 10001 が多すぎます");
+        QTest::newRow("largest integer") << QStringLiteral("[version]\r\ncount=2147483647\r\n")
+                                         << QStringLiteral("バージョンの数 2147483647 が多すぎます");
+        QTest::newRow("entries of one version") << QStringLiteral("[version]\r\ncount=2\r\n[debug]\r\ncount1=10001\r\n")
+                                                << QStringLiteral("2 番目のバージョンのデバッグの数 10001 が多すぎます");
+        QString total = QStringLiteral("[version]\r\ncount=21\r\n[debug]\r\n");
+        for (int i = 0; i < 21; ++i)
+            total += QStringLiteral("count%1=10000\r\n").arg(i);
+        QTest::newRow("entries in all") << total << QStringLiteral("デバッグの数の合計が多すぎます。上限は 200000 です");
+    }
+    void loadRefusesImplausibleCounts()
+    {
+        QFETCH(QString, content);
+        QFETCH(QString, reason);
+        writeRecordFile(QStringLiteral("Huge"), content);
+        const auto r = makeRecord();
+        buildThreeVersions(*r);
+        r->setAppName(QStringLiteral("Open"));
+        const QString before = summary(r->Versions());
+        QSignalSpy replaced(r.get(), &Record::replaced);
+
+        const RecordResult result = r->LoadRecord(QStringLiteral("Huge"));
+
+        QVERIFY(!result);
+        const QString head = QStringLiteral("%1 は正しい記録ファイルではありません。（")
+                                 .arg(QDir::toNativeSeparators(pathOf(QStringLiteral("Huge"))));
+        QVERIFY2(result.error.startsWith(head), qPrintable(result.error));
+        QVERIFY2(result.error.contains(reason), qPrintable(result.error));
+        QCOMPARE(summary(r->Versions()), before);
+        QCOMPARE(r->AppName(), QStringLiteral("Open"));
+        QCOMPARE(replaced.count(), 0);
+    }
+
+    void loadAcceptsCountsAtTheLimits_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<int>("versions");
+        QTest::addColumn<int>("entries");
+        QTest::newRow("versions") << QStringLiteral("[version]\r\ncount=10000\r\n") << 10000 << 10000;
+        QString total = QStringLiteral("[version]\r\ncount=20\r\n[debug]\r\n");
+        for (int i = 0; i < 20; ++i)
+            total += QStringLiteral("count%1=10000\r\n").arg(i);
+        QTest::newRow("entries") << total << 20 << 200000;
+    }
+    void loadAcceptsCountsAtTheLimits()
+    {
+        QFETCH(QString, content);
+        QFETCH(int, versions);
+        QFETCH(int, entries);
+        writeRecordFile(QStringLiteral("Big"), content);
+        const auto r = makeRecord();
+        QVERIFY(r->LoadRecord(QStringLiteral("Big")));
+        QCOMPARE(r->Versions().size(), versions);
+        qsizetype total = 0;
+        for (const TVersion &v : r->Versions())
+            total += v.Debugs.size();
+        QCOMPARE(total, entries);
+    }
+
+    void saveRefusesTextCp932CannotHold_data()
+    {
+        QTest::addColumn<bool>("fileExists");
+        QTest::newRow("existing file") << true;
+        QTest::newRow("new file") << false;
+    }
+    void saveRefusesTextCp932CannotHold()
+    {
+        QFETCH(bool, fileExists);
+        const auto r = makeRecord();
+        r->setAppName(QStringLiteral("Emoji"));
+        QByteArray before;
+        if (fileExists) {
+            r->AddVersion(2, 0, 0, 0);
+            QVERIFY(r->SaveRecord());
+            before = TestSupport::readFile(r->recordPath());
+            QVERIFY(!before.isEmpty());
+        }
+        // The bad character comes last, after values that would change.
+        m_today = QDate(2005, 2, 1);
+        r->AddVersion(3, 0, 0, 0);
+        r->SetDebugText(r->Versions().size() - 1, 0, QStringLiteral("ok \U0001F600"));
+        const QString memory = summary(r->Versions());
+
+        const RecordResult result = r->SaveRecord();
+
+        QVERIFY(!result);
+        QCOMPARE(result.error, cannotWrite(pathOf(QStringLiteral("Emoji"))));
+        QCOMPARE(QFile::exists(r->recordPath()), fileExists);
+        QCOMPARE(TestSupport::readFile(r->recordPath()), before);
+        QCOMPARE(summary(r->Versions()), memory);
+    }
+
+    void saveDoesNotReplaceAReadOnlyFile()
+    {
+        const auto r = makeRecord();
+        r->setAppName(QStringLiteral("Locked"));
+        QVERIFY(r->SaveRecord());
+        const QByteArray before = TestSupport::readFile(r->recordPath());
+        QVERIFY(QFile::setPermissions(r->recordPath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        r->SetDebugText(0, 0, QStringLiteral("changed"));
+
+        const RecordResult result = r->SaveRecord();
+
+        QVERIFY(!result);
+        QCOMPARE(result.error, cannotWrite(pathOf(QStringLiteral("Locked"))));
+        QCOMPARE(TestSupport::readFile(r->recordPath()), before);
+    }
+
+    void saveIntoAMissingDirectoryFails()
+    {
+        const QString gone = m_dir->filePath(QStringLiteral("gone"));
+        const auto r = makeRecord(gone);
+        const RecordResult result = r->SaveRecord();
+        QVERIFY(!result);
+        QCOMPARE(result.error, cannotWrite(gone + QStringLiteral("/新規アプリケーション.mod")));
+        QVERIFY(!QFile::exists(gone));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecord)
+#include "tst_record.moc"
