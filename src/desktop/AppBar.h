@@ -1,0 +1,42 @@
+#pragma once
+
+#include "DockEdge.h"
+
+#include <cstdint>
+#include <vector>
+
+// The window system's side of docking the bar. Windows are named by their
+// native handle as a plain integer, so an implementation needs nothing but
+// its platform's own headers.
+class AppBar
+{
+public:
+    virtual ~AppBar() = default;
+
+    // What the panels on the screen (the taskbar) reserve, ownWindow left out.
+    virtual std::vector<PanelStrut> panels(std::uintptr_t ownWindow) = 0;
+
+    // Makes window the docked bar of placement, reserving its strip, and
+    // puts it above ordinary windows. Runs before the window is first shown,
+    // and again when its native window was made anew.
+    virtual void reserve(std::uintptr_t window, const DockPlacement &placement) = 0;
+
+    // Runs before each showing of any window of the program: no taskbar
+    // button and no place in the window switcher. isBar: the docked bar,
+    // which also stays on every desktop.
+    virtual void keepOffTaskbar(std::uintptr_t window, bool isBar) = 0;
+
+    // Gives the strip back.
+    virtual void release(std::uintptr_t window) = 0;
+};
+
+// For a platform without docking (the offscreen one): no panels, nothing
+// reserved.
+class NoAppBar : public AppBar
+{
+public:
+    std::vector<PanelStrut> panels(std::uintptr_t) override { return {}; }
+    void reserve(std::uintptr_t, const DockPlacement &) override {}
+    void keepOffTaskbar(std::uintptr_t, bool) override {}
+    void release(std::uintptr_t) override {}
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "AppBar.h"
+
+// The shell's application desktop toolbar on Windows. Needs only
+// <windows.h>; handles are the HWND as an integer.
+class AppBarWin32 : public AppBar
+{
+public:
+    // The taskbar's edge as the shell reports it, as a panel on that edge.
+    std::vector<PanelStrut> panels(std::uintptr_t ownWindow) override;
+    // Registers the bar without a callback message, reserves its strip,
+    // lets waiting messages run and places the bar topmost, shown.
+    void reserve(std::uintptr_t window, const DockPlacement &placement) override;
+    // Adds the tool-window style.
+    void keepOffTaskbar(std::uintptr_t window, bool isBar) override;
+    void release(std::uintptr_t window) override;
+};

@@ -1,0 +1,56 @@
+#include "BarClock.h"
+
+#include <QTimer>
+
+#include <utility>
+
+namespace {
+
+// Past the second's edge by this much, so timer slack never lands a tick
+// just before it.
+constexpr int kPastTheSecondMs = 2;
+
+} // namespace
+
+BarClock::BarClock(DateText dateText, ClockSources sources, QObject *parent)
+    : QObject(parent), m_dateText(std::move(dateText)), m_sources(std::move(sources))
+{
+}
+
+void BarClock::attach(QTimer *timer)
+{
+    if (m_timer)
+        disconnect(m_timer, nullptr, this, nullptr);
+    m_timer = timer;
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this] {
+        Timer1Timer();
+        rearm();
+    });
+    // The first tick comes at once, so the initial texts are replaced as
+    // soon as the message loop runs.
+    timer->start(0);
+}
+
+void BarClock::rearm()
+{
+    if (m_timer)
+        m_timer->start(msUntilNextSecond(m_sources.now().time()));
+}
+
+int BarClock::msUntilNextSecond(const QTime &now)
+{
+    return 1000 - now.msec() + kPastTheSecondMs;
+}
+
+bool BarClock::Timer1Timer()
+{
+    const QString text = m_dateText.clockText(m_sources.now());
+    if (text == m_lastClock)
+        return false;
+    Q_EMIT clockChanged(text);
+    m_lastClock = text;
+    Q_EMIT diskChanged(diskCaption(m_sources.disk()));
+    return true;
+}

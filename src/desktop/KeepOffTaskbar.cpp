@@ -1,0 +1,31 @@
+#include "KeepOffTaskbar.h"
+
+#include "TitleBar.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
+
+KeepOffTaskbar::KeepOffTaskbar(AppBar &appBar, QObject *parent) : QObject(parent), m_appBar(appBar)
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+KeepOffTaskbar::~KeepOffTaskbar()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool KeepOffTaskbar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Show || !watched->isWidgetType())
+        return false;
+    auto *w = static_cast<QWidget *>(watched);
+    // Menus and tooltips bypass the window manager; they never get a button.
+    const Qt::WindowType type = w->windowType();
+    if (!w->isWindow() || type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen)
+        return false;
+    m_appBar.keepOffTaskbar(w->winId(), qobject_cast<TTitleBar *>(w) != nullptr);
+    return false;
+}

@@ -1,0 +1,222 @@
+#include "TitleBar.h"
+
+#include "UiSetup.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+constexpr int kTitleWidth = 177;
+constexpr int kImageWidth = 32;
+constexpr int kNameWidth = 145;
+constexpr int kDateWidth = 146;
+constexpr int kButtonsWidth = 127;
+constexpr int kButtonSize = 24;
+constexpr int kButtonY = 4;
+
+// Qt's idea of a docked window's position can be wrong right after the
+// window manager maps it; asking again once things have settled fixes it.
+constexpr int kPlaceAgainMs = 300;
+
+const QColor kBlue(0, 0, 255);
+
+QFont pixelFont(const char16_t *family, int pixels, bool bold = false)
+{
+    QFont font(QString::fromUtf16(family));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+void paintOnBlue(QWidget *w, bool whiteText)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, kBlue);
+    if (whiteText)
+        pal.setColor(QPalette::WindowText, Qt::white);
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
+// A raised outer and a raised inner bevel, white centred text on blue.
+QLabel *figurePanel(const QString &name, const QString &text, const QString &tip, QWidget *parent)
+{
+    auto *panel = new QLabel(text, parent);
+    panel->setObjectName(name);
+    panel->setAlignment(Qt::AlignCenter);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel->setLineWidth(2);
+    panel->setToolTip(tip);
+    paintOnBlue(panel, true);
+    return panel;
+}
+
+QPushButton *barButton(const QString &name, const QString &caption, const QString &tip, int x, QWidget *parent)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(x, kButtonY, kButtonSize, kButtonSize);
+    button->setToolTip(tip);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+BarRect toBarRect(const QRect &r)
+{
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+} // namespace
+
+TTitleBar::TTitleBar(AppBar &appBar, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_appBar(appBar)
+{
+    setObjectName(QStringLiteral("TitleBar"));
+    setFont(pixelFont(UiSetup::kProportionalFont, 12));
+    paintOnBlue(this, true);
+    buildControls();
+}
+
+TTitleBar::~TTitleBar()
+{
+    // FormDestroy: the strip goes back before the window does.
+    if (m_docked && internalWinId())
+        m_appBar.release(internalWinId());
+}
+
+void TTitleBar::buildControls()
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    Title = new QWidget(this);
+    Title->setObjectName(QStringLiteral("Title"));
+    Title->setFixedWidth(kTitleWidth);
+    paintOnBlue(Title, true);
+    auto *titleRow = new QHBoxLayout(Title);
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->setSpacing(0);
+
+    TitleImage = new QLabel(Title);
+    TitleImage->setObjectName(QStringLiteral("TitleImage"));
+    TitleImage->setFixedWidth(kImageWidth);
+    TitleImage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    paintOnBlue(TitleImage, true);
+    titleRow->addWidget(TitleImage);
+
+    Label1 = new QLabel(QStringLiteral(" Quillbar"), Title);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFixedWidth(kNameWidth);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Label1->setFont(pixelFont(UiSetup::kFixedFont, 16, true));
+    paintOnBlue(Label1, true);
+    titleRow->addWidget(Label1);
+    row->addWidget(Title);
+
+    disk = figurePanel(QStringLiteral("disk"), QStringLiteral("ディスク"), QStringLiteral("ディスク容量"), this);
+    row->addWidget(disk, 1);
+
+    DatePanel = figurePanel(QStringLiteral("DatePanel"), QStringLiteral("20XX/XX/XX"), QStringLiteral("現在時間"), this);
+    DatePanel->setFixedWidth(kDateWidth);
+    row->addWidget(DatePanel);
+
+    Buttons = new QWidget(this);
+    Buttons->setObjectName(QStringLiteral("Buttons"));
+    Buttons->setFixedWidth(kButtonsWidth);
+    paintOnBlue(Buttons, false);
+    Open = barButton(QStringLiteral("Open"), QStringLiteral("▼"), QStringLiteral("展開"), 14, Buttons);
+    PutAway = barButton(QStringLiteral("PutAway"), QStringLiteral("▲"), QStringLiteral("格納"), 46, Buttons);
+    destroyButton = barButton(QStringLiteral("destroy"), QStringLiteral("×"), QStringLiteral("閉じる"), 94, Buttons);
+    row->addWidget(Buttons);
+
+    connect(Open, &QPushButton::clicked, this, &TTitleBar::OpenClick);
+    connect(PutAway, &QPushButton::clicked, this, &TTitleBar::PutAwayClick);
+    connect(destroyButton, &QPushButton::clicked, this, &TTitleBar::destroyClick);
+}
+
+void TTitleBar::FormCreate(QScreen *screen)
+{
+    FormCreate(screen->geometry(), screen->virtualGeometry(), screen->devicePixelRatio());
+}
+
+void TTitleBar::FormCreate(const QRect &screen, const QRect &desktop, qreal devicePixelRatio)
+{
+    // The native window must exist, and carry its type, before the first map.
+    const std::uintptr_t window = winId();
+    const DockEdge chosen = dockEdgeForPanels(m_appBar.panels(window));
+    m_placement = dockPlacement(chosen, toBarRect(screen), toBarRect(desktop), devicePixelRatio);
+    m_appBar.reserve(window, m_placement);
+    m_docked = true;
+
+    const QRect wanted(m_placement.window.x, m_placement.window.y, m_placement.window.width,
+                       m_placement.window.height);
+    setFixedSize(wanted.size());
+    setGeometry(wanted);
+    show();
+    QTimer::singleShot(kPlaceAgainMs, this, [this, wanted] { setGeometry(wanted); });
+
+    TitleImage->setPixmap(QGuiApplication::windowIcon().pixmap(QSize(32, 32)));
+}
+
+void TTitleBar::setMainWindow(QWidget *mainBody)
+{
+    m_mainBody = mainBody;
+}
+
+void TTitleBar::setClockText(const QString &text)
+{
+    DatePanel->setText(text);
+}
+
+void TTitleBar::setDiskText(const QString &text)
+{
+    disk->setText(text);
+}
+
+void TTitleBar::OpenClick()
+{
+    if (!m_mainBody)
+        return;
+    m_mainBody->show();
+    m_mainBody->raise();
+    m_mainBody->activateWindow();
+}
+
+void TTitleBar::PutAwayClick()
+{
+    if (m_mainBody)
+        m_mainBody->hide();
+}
+
+void TTitleBar::destroyClick()
+{
+    close();
+}
+
+bool TTitleBar::event(QEvent *e)
+{
+    // A new native window has lost every property of the old one.
+    if (e->type() == QEvent::WinIdChange && m_docked && internalWinId())
+        m_appBar.reserve(internalWinId(), m_placement);
+    return QWidget::event(e);
+}
+
+void TTitleBar::showEvent(QShowEvent *e)
+{
+    // Before the map: the window manager forgot the desktop on any hide.
+    m_appBar.keepOffTaskbar(winId(), true);
+    QWidget::showEvent(e);
+}
+
+void TTitleBar::closeEvent(QCloseEvent *e)
+{
+    e->accept();
+    Q_EMIT terminateRequested();
+}

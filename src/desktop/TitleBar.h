@@ -1,0 +1,78 @@
+#pragma once
+
+#include "AppBar.h"
+#include "DockEdge.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QScreen;
+
+// The desktop bar: a borderless strip 32 pixels high across the screen,
+// docked at the top or bottom edge, showing the program's icon and name,
+// the disk figures and the clock, with the buttons that drop the main
+// window down, put it away and end the program.
+class TTitleBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TTitleBar(AppBar &appBar, QWidget *parent = nullptr);
+    // Gives the reserved strip back.
+    ~TTitleBar() override;
+
+    // Docks the bar at the edge the panels on the screen call for, places
+    // and shows it. Runs once, before the main window exists.
+    void FormCreate(const QRect &screen, const QRect &desktop, qreal devicePixelRatio);
+    void FormCreate(QScreen *screen);
+
+    // The window that "▼" shows and "▲" hides.
+    void setMainWindow(QWidget *mainBody);
+
+    DockEdge edge() const { return m_placement.edge; }
+    // The y of the bar's top edge, and its height, on the screen.
+    int barTop() const { return m_placement.window.y; }
+    static constexpr int barHeight() { return kBarHeight; }
+
+    void setClockText(const QString &text);
+    void setDiskText(const QString &text);
+
+    // Controls, named as on the form.
+    QWidget *Title;
+    QLabel *TitleImage;
+    QLabel *Label1;
+    QLabel *disk;
+    QLabel *DatePanel;
+    QWidget *Buttons;
+    QPushButton *Open;
+    QPushButton *PutAway;
+    // objectName "destroy"; a member of that name would hide QWidget::destroy().
+    QPushButton *destroyButton;
+
+public Q_SLOTS:
+    // "▼": shows the main window where it was placed and brings it to the front.
+    void OpenClick();
+    // "▲": hides the main window; nothing else changes.
+    void PutAwayClick();
+    // "×": closes the bar, which ends the program without a question.
+    void destroyClick();
+
+Q_SIGNALS:
+    // The bar was closed: the program is to end the normal way.
+    void terminateRequested();
+
+protected:
+    bool event(QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void buildControls();
+
+    AppBar &m_appBar;
+    DockPlacement m_placement;
+    bool m_docked = false;
+    QPointer<QWidget> m_mainBody;
+};
