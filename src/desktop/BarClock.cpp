@@ -15,6 +15,10 @@ constexpr int kPastTheSecondMs = 2;
 BarClock::BarClock(DateText dateText, ClockSources sources, QObject *parent)
     : QObject(parent), m_dateText(std::move(dateText)), m_sources(std::move(sources))
 {
+    if (!m_sources.text)
+        m_sources.text = [this](const QDateTime &moment) {
+            return m_dateText.clockText(moment);
+        };
 }
 
 void BarClock::attach(QTimer *timer)
@@ -46,7 +50,7 @@ int BarClock::msUntilNextSecond(const QTime &now)
 
 bool BarClock::Timer1Timer()
 {
-    const QString text = m_dateText.clockText(m_sources.now());
+    const QString text = m_sources.text(m_sources.now());
     if (text == m_lastClock)
         return false;
     Q_EMIT clockChanged(text);

@@ -14,8 +14,12 @@ class QTimer;
 // Where the clock reads the time and the disk figures; tests pass their own.
 struct ClockSources
 {
-    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    std::function<QDateTime()> now = [] {
+        return QDateTime::currentDateTime();
+    };
     std::function<DiskSpace()> disk = currentDirectorySpace;
+    // The clock text of a moment; empty: the date text's clock.
+    std::function<QString(const QDateTime &)> text;
 };
 
 // The clock of the bar and the main window's status bar, with the disk

@@ -27,7 +27,8 @@ QString gigabyteFigure(qint64 bytes)
     if ((rest % gigabyte) * 2 >= gigabyte)
         ++hundredths;
 
-    QString text = QStringLiteral("%1.%2").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QLatin1Char('0'));
+    QString text =
+        QStringLiteral("%1.%2").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QLatin1Char('0'));
     if (bytes < 0)
         text.prepend(QLatin1Char('-'));
     return text.rightJustified(5, QLatin1Char(' '));

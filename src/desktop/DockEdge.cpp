@@ -5,7 +5,9 @@
 
 DockEdge dockEdgeForPanels(const std::vector<PanelStrut> &panels)
 {
-    const auto any = [&panels](auto reserves) { return std::any_of(panels.begin(), panels.end(), reserves); };
+    const auto any = [&panels](auto reserves) {
+        return std::any_of(panels.begin(), panels.end(), reserves);
+    };
     if (any([](const PanelStrut &p) { return p.bottom > 0; }))
         return DockEdge::Top;
     if (any([](const PanelStrut &p) { return p.top > 0 || p.left > 0 || p.right > 0; }))
@@ -27,13 +29,17 @@ std::uint32_t device(int logical, double ratio)
 
 } // namespace
 
-DockPlacement dockPlacement(DockEdge edge, const BarRect &screen, const BarRect &desktop, double devicePixelRatio)
+DockPlacement dockPlacement(DockEdge edge, const BarRect &screen, const BarRect &desktop,
+                            double devicePixelRatio)
 {
     DockPlacement p;
     p.edge = edge;
     p.window = {screen.x, screen.y + barTop(edge, screen.height), screen.width, kBarHeight};
-    const auto scaled = [devicePixelRatio](int v) { return static_cast<int>(std::lround(v * devicePixelRatio)); };
-    p.deviceWindow = {scaled(p.window.x), scaled(p.window.y), scaled(p.window.width), scaled(p.window.height)};
+    const auto scaled = [devicePixelRatio](int v) {
+        return static_cast<int>(std::lround(v * devicePixelRatio));
+    };
+    p.deviceWindow = {scaled(p.window.x), scaled(p.window.y), scaled(p.window.width),
+                      scaled(p.window.height)};
 
     const std::uint32_t startX = device(screen.x - desktop.x, devicePixelRatio);
     const std::uint32_t endX = device(screen.x + screen.width - desktop.x, devicePixelRatio) - 1;

@@ -59,4 +59,5 @@ struct DockPlacement
 
 // The bar on the given screen (logical pixels), inside a desktop made of
 // all screens (logical pixels), with the screens' device pixel ratio.
-DockPlacement dockPlacement(DockEdge edge, const BarRect &screen, const BarRect &desktop, double devicePixelRatio);
+DockPlacement dockPlacement(DockEdge edge, const BarRect &screen, const BarRect &desktop,
+                            double devicePixelRatio);

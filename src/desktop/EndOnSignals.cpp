@@ -19,8 +19,8 @@ void onSignal(int number)
 {
     const char byte = static_cast<char>(number);
     const int fd = writeFd;
-    if (fd >= 0)
-        [[maybe_unused]] const ssize_t n = ::write(fd, &byte, 1);
+    if (fd >= 0) [[maybe_unused]]
+        const ssize_t n = ::write(fd, &byte, 1);
 }
 
 } // namespace

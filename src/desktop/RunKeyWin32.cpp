@@ -15,8 +15,8 @@ AddResult addRunValue()
 {
     HKEY key = nullptr;
     DWORD disposition = 0;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, kRunKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                        &key, &disposition) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, kRunKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                        nullptr, &key, &disposition) != ERROR_SUCCESS)
         return AddResult::KeyNotOpened;
 
     char path[MAX_PATH + 3] = {'"'};
@@ -24,7 +24,8 @@ AddResult addRunValue()
     path[length + 1] = '"';
     path[length + 2] = '\0';
     // The stored length counts the terminating zero.
-    const LONG rc = RegSetValueExA(key, kValueName, 0, REG_SZ, reinterpret_cast<const BYTE *>(path), length + 3);
+    const LONG rc =
+        RegSetValueExA(key, kValueName, 0, REG_SZ, reinterpret_cast<const BYTE *>(path), length + 3);
     RegCloseKey(key);
     return rc == ERROR_SUCCESS ? AddResult::Added : AddResult::WriteFailed;
 }

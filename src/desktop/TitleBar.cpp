@@ -57,7 +57,8 @@ QLabel *figurePanel(const QString &name, const QString &text, const QString &tip
     return panel;
 }
 
-QPushButton *barButton(const QString &name, const QString &caption, const QString &tip, int x, QWidget *parent)
+QPushButton *barButton(const QString &name, const QString &caption, const QString &tip, int x,
+                       QWidget *parent)
 {
     auto *button = new QPushButton(caption, parent);
     button->setObjectName(name);
@@ -120,10 +121,12 @@ void TTitleBar::buildControls()
     titleRow->addWidget(Label1);
     row->addWidget(Title);
 
-    disk = figurePanel(QStringLiteral("disk"), QStringLiteral("ディスク"), QStringLiteral("ディスク容量"), this);
+    disk =
+        figurePanel(QStringLiteral("disk"), QStringLiteral("ディスク"), QStringLiteral("ディスク容量"), this);
     row->addWidget(disk, 1);
 
-    DatePanel = figurePanel(QStringLiteral("DatePanel"), QStringLiteral("20XX/XX/XX"), QStringLiteral("現在時間"), this);
+    DatePanel = figurePanel(QStringLiteral("DatePanel"), QStringLiteral("20XX/XX/XX"),
+                            QStringLiteral("現在時間"), this);
     DatePanel->setFixedWidth(kDateWidth);
     row->addWidget(DatePanel);
 
@@ -133,7 +136,8 @@ void TTitleBar::buildControls()
     paintOnBlue(Buttons, false);
     Open = barButton(QStringLiteral("Open"), QStringLiteral("▼"), QStringLiteral("展開"), 14, Buttons);
     PutAway = barButton(QStringLiteral("PutAway"), QStringLiteral("▲"), QStringLiteral("格納"), 46, Buttons);
-    destroyButton = barButton(QStringLiteral("destroy"), QStringLiteral("×"), QStringLiteral("閉じる"), 94, Buttons);
+    destroyButton =
+        barButton(QStringLiteral("destroy"), QStringLiteral("×"), QStringLiteral("閉じる"), 94, Buttons);
     row->addWidget(Buttons);
 
     connect(Open, &QPushButton::clicked, this, &TTitleBar::OpenClick);

@@ -21,7 +21,8 @@ xcb_atom_t intern(xcb_connection_t *c, const char *name)
 }
 
 // The 32-bit values of a property; empty when it is missing or of another type.
-std::vector<std::uint32_t> read32(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+std::vector<std::uint32_t> read32(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property,
+                                  xcb_atom_t type)
 {
     const auto cookie = xcb_get_property(c, 0, window, property, type, 0, 1024);
     xcb_get_property_reply_t *reply = xcb_get_property_reply(c, cookie, nullptr);
@@ -47,7 +48,8 @@ struct X11AppBar::Atoms
     xcb_atom_t clientList, strutPartial, strut, windowType, dock, desktop, state, skipTaskbar, skipPager;
 };
 
-X11AppBar::X11AppBar(xcb_connection_t *connection) : m_connection(connection), m_atoms(std::make_unique<Atoms>())
+X11AppBar::X11AppBar(xcb_connection_t *connection)
+    : m_connection(connection), m_atoms(std::make_unique<Atoms>())
 {
     xcb_connection_t *c = connection;
     *m_atoms = {intern(c, "_NET_CLIENT_LIST"),

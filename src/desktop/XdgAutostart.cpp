@@ -29,12 +29,12 @@ QString quoteExecArgument(const QString &arg)
 
 XdgAutostart::XdgAutostart(QString programPath, QString autostartDir)
     : m_programPath(std::move(programPath)), m_dir(std::move(autostartDir))
-{
-}
+{}
 
 QString XdgAutostart::userAutostartDir()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/autostart");
 }
 
 QString XdgAutostart::entryPath() const

@@ -1,0 +1,619 @@
+#include "BarClock.h"
+#include "DiskSpace.h"
+#include "DockEdge.h"
+#include "EndOnSignals.h"
+#include "FakeAppBar.h"
+#include "KeepOffTaskbar.h"
+#include "TitleBar.h"
+#include "UiSetup.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+
+Q_DECLARE_METATYPE(std::vector<PanelStrut>)
+Q_DECLARE_METATYPE(DockEdge)
+
+namespace {
+
+using Strut = std::array<std::uint32_t, 12>;
+
+PanelStrut panelAt(char edge, long size = 30)
+{
+    PanelStrut p;
+    switch (edge) {
+    case 'L':
+        p.left = size;
+        break;
+    case 'R':
+        p.right = size;
+        break;
+    case 'T':
+        p.top = size;
+        break;
+    case 'B':
+        p.bottom = size;
+        break;
+    }
+    return p;
+}
+
+constexpr qint64 GB = qint64(1) << 30;
+
+ClockSources sources(std::function<QDateTime()> now, std::function<DiskSpace()> disk)
+{
+    ClockSources s;
+    s.now = std::move(now);
+    s.disk = std::move(disk);
+    return s;
+}
+
+const DateText japanese{QLocale(QLocale::Japanese, QLocale::Japan)};
+
+} // namespace
+
+class TestDesktop : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void edgeForPanels_data();
+    void edgeForPanels();
+    void placement_data();
+    void placement();
+    void gigabyteFigure_data();
+    void gigabyteFigure();
+    void diskCaptionOfFailedQueries();
+    void diskSpaceOfMissingPath();
+    void diskSpaceOfRealVolume();
+    void clockText_data();
+    void clockText();
+    void unchangedTextTouchesNothing();
+    void changedTextRefreshesInOrder();
+    void minuteFormatChangesOncePerMinute();
+    void msUntilNextSecond_data();
+    void msUntilNextSecond();
+    void attachedTimerTicksAndRearms();
+    void ticksDuringModalDialog();
+    void barLayout();
+    void barTooltipsOnlyOnFigureAndButtons();
+    void barColoursAndFonts();
+    void barDocksBeforeShowing_data();
+    void barDocksBeforeShowing();
+    void barReleasesOnDestruction();
+    void openAndPutAway();
+    void closingTheBarAsksToEnd();
+    void everyWindowKeptOffTaskbar();
+    void signalsEndNormally_data();
+    void signalsEndNormally();
+};
+
+void TestDesktop::edgeForPanels_data()
+{
+    QTest::addColumn<std::vector<PanelStrut>>("panels");
+    QTest::addColumn<DockEdge>("edge");
+    QTest::newRow("none") << std::vector<PanelStrut>{} << DockEdge::Top;
+    QTest::newRow("bottom") << std::vector{panelAt('B')} << DockEdge::Top;
+    QTest::newRow("top") << std::vector{panelAt('T')} << DockEdge::Bottom;
+    QTest::newRow("left") << std::vector{panelAt('L')} << DockEdge::Bottom;
+    QTest::newRow("right") << std::vector{panelAt('R')} << DockEdge::Bottom;
+    QTest::newRow("top and bottom") << std::vector{panelAt('T'), panelAt('B')} << DockEdge::Top;
+    QTest::newRow("left then bottom") << std::vector{panelAt('L'), panelAt('B')} << DockEdge::Top;
+    QTest::newRow("empty strut") << std::vector{PanelStrut{}} << DockEdge::Top;
+}
+
+void TestDesktop::edgeForPanels()
+{
+    QFETCH(std::vector<PanelStrut>, panels);
+    QFETCH(DockEdge, edge);
+    QCOMPARE(dockEdgeForPanels(panels), edge);
+}
+
+void TestDesktop::placement_data()
+{
+    QTest::addColumn<bool>("top");
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("desktop");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<QRect>("deviceWindow");
+    QTest::addColumn<QList<uint>>("strut");
+
+    const QRect s(0, 0, 1024, 768);
+    QTest::newRow("top") << true << s << s << 1.0 << QRect(0, 0, 1024, 32) << QRect(0, 0, 1024, 32)
+                         << QList<uint>{0, 0, 32, 0, 0, 0, 0, 0, 0, 1023, 0, 0};
+    QTest::newRow("bottom") << false << s << s << 1.0 << QRect(0, 736, 1024, 32) << QRect(0, 736, 1024, 32)
+                            << QList<uint>{0, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0, 1023};
+    const QRect half(0, 0, 512, 384);
+    QTest::newRow("top, ratio 2") << true << half << half << 2.0 << QRect(0, 0, 512, 32)
+                                  << QRect(0, 0, 1024, 64)
+                                  << QList<uint>{0, 0, 64, 0, 0, 0, 0, 0, 0, 1023, 0, 0};
+    QTest::newRow("bottom, ratio 2") << false << half << half << 2.0 << QRect(0, 352, 512, 32)
+                                     << QRect(0, 704, 1024, 64)
+                                     << QList<uint>{0, 0, 0, 64, 0, 0, 0, 0, 0, 0, 0, 1023};
+    // A right-hand screen, shorter than the left one.
+    const QRect right(1024, 0, 800, 600);
+    const QRect both(0, 0, 1824, 768);
+    QTest::newRow("right screen, top")
+        << true << right << both << 1.0 << QRect(1024, 0, 800, 32) << QRect(1024, 0, 800, 32)
+        << QList<uint>{0, 0, 32, 0, 0, 0, 0, 0, 1024, 1823, 0, 0};
+    QTest::newRow("right screen, bottom")
+        << false << right << both << 1.0 << QRect(1024, 568, 800, 32) << QRect(1024, 568, 800, 32)
+        << QList<uint>{0, 0, 0, 200, 0, 0, 0, 0, 0, 0, 1024, 1823};
+}
+
+void TestDesktop::placement()
+{
+    QFETCH(bool, top);
+    QFETCH(QRect, screen);
+    QFETCH(QRect, desktop);
+    QFETCH(double, ratio);
+    QFETCH(QRect, window);
+    QFETCH(QRect, deviceWindow);
+    QFETCH(QList<uint>, strut);
+
+    const auto rect = [](const QRect &r) {
+        return BarRect{r.x(), r.y(), r.width(), r.height()};
+    };
+    const DockPlacement p =
+        dockPlacement(top ? DockEdge::Top : DockEdge::Bottom, rect(screen), rect(desktop), ratio);
+    QCOMPARE(p.edge, top ? DockEdge::Top : DockEdge::Bottom);
+    QCOMPARE(QRect(p.window.x, p.window.y, p.window.width, p.window.height), window);
+    QCOMPARE(QRect(p.deviceWindow.x, p.deviceWindow.y, p.deviceWindow.width, p.deviceWindow.height),
+             deviceWindow);
+    QCOMPARE(QList<uint>(p.strutPartial.begin(), p.strutPartial.end()), strut);
+    const auto four = p.strut();
+    QCOMPARE(QList<uint>(four.begin(), four.end()), strut.mid(0, 4));
+}
+
+void TestDesktop::gigabyteFigure_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("figure");
+    QTest::newRow("0") << qint64(0) << QStringLiteral(" 0.00");
+    QTest::newRow("0.5 GB") << GB / 2 << QStringLiteral(" 0.50");
+    QTest::newRow("0.125 GB rounds up") << qint64(134217728) << QStringLiteral(" 0.13");
+    QTest::newRow("9.999 GB") << qint64(10736344498) << QStringLiteral("10.00");
+    QTest::newRow("100 GB") << 100 * GB << QStringLiteral("100.00");
+    QTest::newRow("1234.5 GB not cut") << 1234 * GB + GB / 2 << QStringLiteral("1234.50");
+    QTest::newRow("just under half a hundredth") << qint64(5368709) << QStringLiteral(" 0.00");
+    QTest::newRow("just over half a hundredth") << qint64(5368710) << QStringLiteral(" 0.01");
+    QTest::newRow("failed query") << qint64(-1) << QStringLiteral("-0.00");
+    QTest::newRow("-1.5 GB") << -(GB + GB / 2) << QStringLiteral("-1.50");
+    QTest::newRow("-0.125 GB away from zero") << qint64(-134217728) << QStringLiteral("-0.13");
+    QTest::newRow("largest count") << std::numeric_limits<qint64>::max() << QStringLiteral("8589934592.00");
+    QTest::newRow("smallest count") << std::numeric_limits<qint64>::min() << QStringLiteral("-8589934592.00");
+}
+
+void TestDesktop::gigabyteFigure()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, figure);
+    QCOMPARE(::gigabyteFigure(bytes), figure);
+}
+
+void TestDesktop::diskCaptionOfFailedQueries()
+{
+    QCOMPARE(diskCaption(DiskSpace{}), QStringLiteral("-0.00 GB / -0.00 GB"));
+    QCOMPARE(diskCaption({GB / 2, 1234 * GB + GB / 2}), QStringLiteral(" 0.50 GB / 1234.50 GB"));
+}
+
+void TestDesktop::diskSpaceOfMissingPath()
+{
+    const DiskSpace space = diskSpaceOf(QStringLiteral("/no/such/folder/anywhere"));
+    QCOMPARE(space.freeBytes, qint64(-1));
+    QCOMPARE(space.totalBytes, qint64(-1));
+}
+
+void TestDesktop::diskSpaceOfRealVolume()
+{
+    const DiskSpace space = currentDirectorySpace();
+    QVERIFY(space.totalBytes > 0);
+    QVERIFY(space.freeBytes >= 0);
+    QVERIFY(space.freeBytes <= space.totalBytes);
+}
+
+void TestDesktop::clockText_data()
+{
+    QTest::addColumn<QDateTime>("moment");
+    QTest::addColumn<QString>("text");
+    const QDate day(2026, 12, 16);
+    QTest::newRow("midnight") << QDateTime(day, QTime(0, 0, 0)) << QStringLiteral("2026/12/16");
+    QTest::newRow("midnight, milliseconds ignored")
+        << QDateTime(day, QTime(0, 0, 0, 999)) << QStringLiteral("2026/12/16");
+    QTest::newRow("one second past") << QDateTime(day, QTime(0, 0, 1))
+                                     << QStringLiteral("2026/12/16 0:00:01");
+    QTest::newRow("one minute past") << QDateTime(day, QTime(0, 1, 0))
+                                     << QStringLiteral("2026/12/16 0:01:00");
+    QTest::newRow("afternoon") << QDateTime(day, QTime(14, 5, 9)) << QStringLiteral("2026/12/16 14:05:09");
+    QTest::newRow("last second") << QDateTime(day, QTime(23, 59, 59))
+                                 << QStringLiteral("2026/12/16 23:59:59");
+}
+
+void TestDesktop::clockText()
+{
+    QFETCH(QDateTime, moment);
+    QFETCH(QString, text);
+    BarClock clock(japanese, sources([moment] { return moment; }, [] { return DiskSpace{}; }));
+    QSignalSpy shown(&clock, &BarClock::clockChanged);
+    QVERIFY(clock.Timer1Timer());
+    QCOMPARE(clock.LastClock(), text);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).at(0).toString(), text);
+}
+
+void TestDesktop::unchangedTextTouchesNothing()
+{
+    QDateTime now(QDate(2026, 12, 16), QTime(9, 30, 15, 10));
+    int diskQueries = 0;
+    BarClock clock(japanese, sources([&now] { return now; },
+                                     [&diskQueries] {
+                                         ++diskQueries;
+                                         return DiskSpace{GB, 2 * GB};
+                                     }));
+    QVERIFY(clock.Timer1Timer());
+    QSignalSpy clockSpy(&clock, &BarClock::clockChanged);
+    QSignalSpy diskSpy(&clock, &BarClock::diskChanged);
+
+    // Later in the same second: the same text.
+    now = now.addMSecs(980);
+    QVERIFY(!clock.Timer1Timer());
+    QVERIFY(!clock.Timer1Timer());
+    QCOMPARE(clockSpy.size(), 0);
+    QCOMPARE(diskSpy.size(), 0);
+    QCOMPARE(diskQueries, 1);
+    QCOMPARE(clock.LastClock(), QStringLiteral("2026/12/16 9:30:15"));
+}
+
+void TestDesktop::changedTextRefreshesInOrder()
+{
+    QDateTime now(QDate(2026, 12, 16), QTime(9, 30, 15));
+    QStringList events;
+    BarClock clock(japanese, sources([&now] { return now; },
+                                     [&events] {
+                                         events << QStringLiteral("query");
+                                         return DiskSpace{GB / 2, -1};
+                                     }));
+    connect(&clock, &BarClock::clockChanged, this, [&](const QString &t) {
+        // The text is stored only after it is shown.
+        events << QStringLiteral("clock ") + t + QStringLiteral(" last=") + clock.LastClock();
+    });
+    connect(&clock, &BarClock::diskChanged, this,
+            [&](const QString &t) { events << QStringLiteral("disk ") + t; });
+
+    QVERIFY(clock.Timer1Timer());
+    now = now.addSecs(1);
+    QVERIFY(clock.Timer1Timer());
+    QCOMPARE(events, QStringList({
+                         QStringLiteral("clock 2026/12/16 9:30:15 last="),
+                         QStringLiteral("query"),
+                         QStringLiteral("disk  0.50 GB / -0.00 GB"),
+                         QStringLiteral("clock 2026/12/16 9:30:16 last=2026/12/16 9:30:15"),
+                         QStringLiteral("query"),
+                         QStringLiteral("disk  0.50 GB / -0.00 GB"),
+                     }));
+}
+
+void TestDesktop::minuteFormatChangesOncePerMinute()
+{
+    QDateTime now(QDate(2026, 12, 16), QTime(9, 30, 0));
+    int diskQueries = 0;
+    ClockSources sources;
+    sources.now = [&now] {
+        return now;
+    };
+    sources.disk = [&diskQueries] {
+        ++diskQueries;
+        return DiskSpace{};
+    };
+    sources.text = [](const QDateTime &m) {
+        return m.toString(QStringLiteral("yyyy/MM/dd H:mm"));
+    };
+    BarClock clock(DateText(QLocale::c()), sources);
+    QSignalSpy clockSpy(&clock, &BarClock::clockChanged);
+    for (int s = 0; s < 150; ++s) {
+        clock.Timer1Timer();
+        now = now.addSecs(1);
+    }
+    // 9:30, 9:31 and 9:32.
+    QCOMPARE(clockSpy.size(), 3);
+    QCOMPARE(diskQueries, 3);
+}
+
+void TestDesktop::msUntilNextSecond_data()
+{
+    QTest::addColumn<QTime>("now");
+    QTest::addColumn<int>("ms");
+    QTest::newRow("on the second") << QTime(10, 0, 0, 0) << 1002;
+    QTest::newRow("half way") << QTime(10, 0, 0, 500) << 502;
+    QTest::newRow("last millisecond") << QTime(10, 0, 0, 999) << 3;
+}
+
+void TestDesktop::msUntilNextSecond()
+{
+    QFETCH(QTime, now);
+    QFETCH(int, ms);
+    QCOMPARE(BarClock::msUntilNextSecond(now), ms);
+}
+
+void TestDesktop::attachedTimerTicksAndRearms()
+{
+    QTimer timer;
+    timer.setInterval(10);
+    timer.start();
+    BarClock clock(japanese);
+    clock.attach(&timer);
+    QVERIFY(timer.isSingleShot());
+    QCOMPARE(timer.timerType(), Qt::PreciseTimer);
+    QVERIFY(clock.LastClock().isEmpty());
+    QTRY_VERIFY(!clock.LastClock().isEmpty());
+    QVERIFY(timer.isActive());
+    QVERIFY(timer.interval() >= 2 && timer.interval() <= 1002);
+}
+
+void TestDesktop::ticksDuringModalDialog()
+{
+    // Each reading of the time is a new second, so every tick shows.
+    QDateTime now(QDate(2026, 12, 16), QTime(9, 0, 0, 999));
+    BarClock clock(japanese, sources([&now] { return now = now.addSecs(1); }, [] { return DiskSpace{}; }));
+    QTimer timer;
+    QDialog dialog;
+    int ticksInDialog = 0;
+    connect(&clock, &BarClock::clockChanged, this, [&] {
+        if (dialog.isVisible() && ++ticksInDialog == 3)
+            dialog.accept();
+    });
+    QTimer::singleShot(0, &dialog, [&] { clock.attach(&timer); });
+    QTimer::singleShot(10000, &dialog, &QDialog::reject); // only if the clock stopped
+    dialog.exec();
+    QCOMPARE(ticksInDialog, 3);
+}
+
+void TestDesktop::barLayout()
+{
+    FakeAppBar appBar;
+    TTitleBar bar(appBar);
+    bar.FormCreate(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768), 1.0);
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QCOMPARE(bar.geometry(), QRect(0, 0, 1024, 32));
+    QCOMPARE(bar.barTop(), 0);
+    QCOMPARE(TTitleBar::barHeight(), 32);
+
+    const auto at = [&bar](QWidget *w) {
+        return QRect(w->mapTo(&bar, QPoint(0, 0)), w->size());
+    };
+    QCOMPARE(at(bar.Title), QRect(0, 0, 177, 32));
+    QCOMPARE(at(bar.TitleImage), QRect(0, 0, 32, 32));
+    QCOMPARE(at(bar.Label1), QRect(32, 0, 145, 32));
+    QCOMPARE(at(bar.disk), QRect(177, 0, 1024 - 450, 32));
+    QCOMPARE(at(bar.DatePanel), QRect(177 + 574, 0, 146, 32));
+    QCOMPARE(at(bar.Buttons), QRect(1024 - 127, 0, 127, 32));
+    QCOMPARE(bar.Open->geometry(), QRect(14, 4, 24, 24));
+    QCOMPARE(bar.PutAway->geometry(), QRect(46, 4, 24, 24));
+    QCOMPARE(bar.destroyButton->geometry(), QRect(94, 4, 24, 24));
+
+    QCOMPARE(bar.Label1->text(), QStringLiteral(" Quillbar"));
+    QCOMPARE(bar.disk->text(), QStringLiteral("ディスク"));
+    QCOMPARE(bar.DatePanel->text(), QStringLiteral("20XX/XX/XX"));
+    QCOMPARE(bar.Open->text(), QStringLiteral("▼"));
+    QCOMPARE(bar.PutAway->text(), QStringLiteral("▲"));
+    QCOMPARE(bar.destroyButton->text(), QStringLiteral("×"));
+    QCOMPARE(bar.destroyButton->objectName(), QStringLiteral("destroy"));
+    QVERIFY(bar.windowFlags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(bar.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    bar.setClockText(QStringLiteral("2026/12/16 9:00:00"));
+    bar.setDiskText(QStringLiteral(" 0.50 GB /  1.00 GB"));
+    QCOMPARE(bar.DatePanel->text(), QStringLiteral("2026/12/16 9:00:00"));
+    QCOMPARE(bar.disk->text(), QStringLiteral(" 0.50 GB /  1.00 GB"));
+}
+
+void TestDesktop::barTooltipsOnlyOnFigureAndButtons()
+{
+    FakeAppBar appBar;
+    TTitleBar bar(appBar);
+    QMap<QString, QString> tips;
+    for (QWidget *w : bar.findChildren<QWidget *>())
+        if (!w->toolTip().isEmpty())
+            tips.insert(w->objectName(), w->toolTip());
+    QVERIFY(bar.toolTip().isEmpty());
+    const QMap<QString, QString> expected{
+        {QStringLiteral("disk"), QStringLiteral("ディスク容量")},
+        {QStringLiteral("DatePanel"), QStringLiteral("現在時間")},
+        {QStringLiteral("Open"), QStringLiteral("展開")},
+        {QStringLiteral("PutAway"), QStringLiteral("格納")},
+        {QStringLiteral("destroy"), QStringLiteral("閉じる")},
+    };
+    QCOMPARE(tips, expected);
+}
+
+void TestDesktop::barColoursAndFonts()
+{
+    FakeAppBar appBar;
+    TTitleBar bar(appBar);
+    const QColor blue(0, 0, 255);
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{bar.TitleImage, bar.Label1, bar.disk, bar.DatePanel, bar.Buttons}) {
+        QVERIFY2(w->autoFillBackground(), qPrintable(w->objectName()));
+        QCOMPARE(w->palette().color(QPalette::Window), blue);
+    }
+    for (QLabel *l : {bar.Label1, bar.disk, bar.DatePanel})
+        QCOMPARE(l->palette().color(QPalette::WindowText), QColor(Qt::white));
+    QCOMPARE(bar.Label1->font().family(), QStringLiteral("ＭＳ ゴシック"));
+    QCOMPARE(bar.Label1->font().pixelSize(), 16);
+    QVERIFY(bar.Label1->font().bold());
+    QCOMPARE(bar.Label1->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
+    for (QWidget *w : std::initializer_list<QWidget *>{bar.disk, bar.DatePanel, bar.Open}) {
+        QCOMPARE(w->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+        QCOMPARE(w->font().pixelSize(), 12);
+        QVERIFY(!w->font().bold());
+    }
+    QCOMPARE(bar.disk->alignment(), Qt::AlignCenter);
+    QCOMPARE(bar.disk->frameShadow(), QFrame::Raised);
+    QCOMPARE(bar.DatePanel->frameShadow(), QFrame::Raised);
+    // The buttons keep the system's colours.
+    QCOMPARE(bar.Open->palette().color(QPalette::ButtonText),
+             QApplication::palette().color(QPalette::ButtonText));
+}
+
+void TestDesktop::barDocksBeforeShowing_data()
+{
+    QTest::addColumn<std::vector<PanelStrut>>("panels");
+    QTest::addColumn<int>("y");
+    QTest::newRow("panel at the bottom") << std::vector{panelAt('B')} << 0;
+    QTest::newRow("panel at the top") << std::vector{panelAt('T')} << 768 - 32;
+    QTest::newRow("panel at the left") << std::vector{panelAt('L')} << 768 - 32;
+    QTest::newRow("no panel") << std::vector<PanelStrut>{} << 0;
+}
+
+void TestDesktop::barDocksBeforeShowing()
+{
+    QFETCH(std::vector<PanelStrut>, panels);
+    QFETCH(int, y);
+    FakeAppBar appBar;
+    appBar.panelsOnScreen = panels;
+    TTitleBar bar(appBar);
+    bool visibleAtReserve = true;
+    appBar.onReserve = [&] {
+        visibleAtReserve = bar.isVisible();
+    };
+    bar.FormCreate(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768), 1.0);
+
+    QVERIFY(!visibleAtReserve);
+    QVERIFY(bar.isVisible());
+    QCOMPARE(appBar.whats().mid(0, 3), QStringList({QStringLiteral("panels"), QStringLiteral("reserve"),
+                                                    QStringLiteral("keepOffBar")}));
+    for (const FakeAppBar::Call &c : appBar.calls)
+        QCOMPARE(c.window, std::uintptr_t(bar.winId()));
+    QCOMPARE(appBar.reserved.window.y, y);
+    QCOMPARE(bar.barTop(), y);
+    QCOMPARE(bar.geometry(), QRect(0, y, 1024, 32));
+}
+
+void TestDesktop::barReleasesOnDestruction()
+{
+    FakeAppBar appBar;
+    std::uintptr_t window = 0;
+    {
+        TTitleBar bar(appBar);
+        bar.FormCreate(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768), 1.0);
+        window = bar.winId();
+        QVERIFY(!appBar.whats().contains(QStringLiteral("release")));
+    }
+    QCOMPARE(appBar.calls.last().what, QStringLiteral("release"));
+    QCOMPARE(appBar.calls.last().window, window);
+
+    // A bar that never docked gives nothing back.
+    FakeAppBar unused;
+    {
+        TTitleBar bar(unused);
+    }
+    QVERIFY(unused.calls.isEmpty());
+}
+
+void TestDesktop::openAndPutAway()
+{
+    FakeAppBar appBar;
+    TTitleBar bar(appBar);
+    bar.FormCreate(QRect(0, 0, 800, 800), QRect(0, 0, 800, 800), 1.0);
+    QWidget mainBody(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    mainBody.setGeometry(0, 32, 800, 134);
+    bar.setMainWindow(&mainBody);
+
+    QTest::mouseClick(bar.PutAway, Qt::LeftButton); // already hidden: stays so
+    QVERIFY(!mainBody.isVisible());
+    QTest::mouseClick(bar.Open, Qt::LeftButton);
+    QVERIFY(mainBody.isVisible());
+    QCOMPARE(mainBody.geometry(), QRect(0, 32, 800, 134));
+    QTest::mouseClick(bar.Open, Qt::LeftButton); // already shown: stays so
+    QVERIFY(mainBody.isVisible());
+    QTest::mouseClick(bar.PutAway, Qt::LeftButton);
+    QVERIFY(!mainBody.isVisible());
+    QVERIFY(bar.isVisible());
+}
+
+void TestDesktop::closingTheBarAsksToEnd()
+{
+    FakeAppBar appBar;
+    TTitleBar bar(appBar);
+    bar.FormCreate(QRect(0, 0, 800, 800), QRect(0, 0, 800, 800), 1.0);
+    QSignalSpy ending(&bar, &TTitleBar::terminateRequested);
+    QTest::mouseClick(bar.destroyButton, Qt::LeftButton);
+    QCOMPARE(ending.size(), 1);
+    QVERIFY(!bar.isVisible());
+}
+
+void TestDesktop::everyWindowKeptOffTaskbar()
+{
+    FakeAppBar appBar;
+    KeepOffTaskbar keeper(appBar);
+    TTitleBar bar(appBar);
+    bar.FormCreate(QRect(0, 0, 800, 800), QRect(0, 0, 800, 800), 1.0);
+    QWidget mainBody(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    QDialog dialog(&mainBody);
+    QMenu menu;
+    menu.addAction(QStringLiteral("追加(&A)"));
+
+    const auto callsFor = [&appBar](QWidget &w, const QString &what) {
+        int n = 0;
+        for (const FakeAppBar::Call &c : appBar.calls)
+            n += c.window == w.internalWinId() && c.what == what;
+        return n;
+    };
+    QVERIFY(callsFor(bar, QStringLiteral("keepOffBar")) >= 1);
+    QCOMPARE(callsFor(bar, QStringLiteral("keepOff")), 0);
+
+    mainBody.show();
+    QCOMPARE(callsFor(mainBody, QStringLiteral("keepOff")), 1);
+    mainBody.hide();
+    mainBody.show(); // the window manager forgets on hide
+    QCOMPARE(callsFor(mainBody, QStringLiteral("keepOff")), 2);
+    dialog.show();
+    QCOMPARE(callsFor(dialog, QStringLiteral("keepOff")), 1);
+    menu.popup(QPoint(10, 10));
+    QVERIFY(menu.isVisible());
+    QCOMPARE(callsFor(menu, QStringLiteral("keepOff")), 0);
+    // Child widgets are not windows.
+    QCOMPARE(callsFor(*bar.Open, QStringLiteral("keepOff")), 0);
+}
+
+void TestDesktop::signalsEndNormally_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+void TestDesktop::signalsEndNormally()
+{
+    QFETCH(int, number);
+    {
+        EndOnSignals ender;
+        QVERIFY(ender.isActive());
+        QSignalSpy ending(&ender, &EndOnSignals::endRequested);
+        QCOMPARE(::raise(number), 0);
+        QTRY_COMPARE(ending.size(), 1);
+        QCOMPARE(ending.at(0).at(0).toInt(), number);
+    }
+    struct sigaction now = {};
+    ::sigaction(number, nullptr, &now);
+    QVERIFY(now.sa_handler == SIG_DFL);
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    UiSetup::setUpJapaneseUi(app);
+    TestDesktop test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_desktop.moc"
