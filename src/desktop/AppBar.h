@@ -21,9 +21,9 @@ public:
     // and again when its native window was made anew.
     virtual void reserve(std::uintptr_t window, const DockPlacement &placement) = 0;
 
-    // Runs before each showing of any window of the program: no taskbar
-    // button and no place in the window switcher. isBar: the docked bar,
-    // which also stays on every desktop.
+    // Runs before each showing of any window of the program, and once more
+    // just after it: no taskbar button and no place in the window switcher.
+    // isBar: the docked bar, which also stays on every desktop.
     virtual void keepOffTaskbar(std::uintptr_t window, bool isBar) = 0;
 
     // Gives the strip back.

@@ -4,7 +4,14 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
+
+namespace {
+
+constexpr int kAgainAfterMapMs = 200;
+
+} // namespace
 
 KeepOffTaskbar::KeepOffTaskbar(AppBar &appBar, QObject *parent) : QObject(parent), m_appBar(appBar)
 {
@@ -26,6 +33,13 @@ bool KeepOffTaskbar::eventFilter(QObject *watched, QEvent *event)
     const Qt::WindowType type = w->windowType();
     if (!w->isWindow() || type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen)
         return false;
-    m_appBar.keepOffTaskbar(w->winId(), qobject_cast<TTitleBar *>(w) != nullptr);
+    const bool isBar = qobject_cast<TTitleBar *>(w) != nullptr;
+    m_appBar.keepOffTaskbar(w->winId(), isBar);
+    // A window shown again right after a hide can be mapped before the
+    // window manager has finished forgetting it; say it again once mapped.
+    QTimer::singleShot(kAgainAfterMapMs, w, [this, w, isBar] {
+        if (w->isVisible())
+            m_appBar.keepOffTaskbar(w->winId(), isBar);
+    });
     return false;
 }

@@ -215,7 +215,12 @@ bool TTitleBar::event(QEvent *e)
 void TTitleBar::showEvent(QShowEvent *e)
 {
     // Before the map: the window manager forgot the desktop on any hide.
+    // Again after it, in case the map overtook the window manager.
     m_appBar.keepOffTaskbar(winId(), true);
+    QTimer::singleShot(kPlaceAgainMs, this, [this] {
+        if (isVisible())
+            m_appBar.keepOffTaskbar(winId(), true);
+    });
     QWidget::showEvent(e);
 }
 

@@ -6,6 +6,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -40,6 +41,25 @@ void write32(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, xcb_
 {
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, property, type, 32, count, values);
 }
+
+// A request to the window manager about a window it already manages; one
+// that it does not manage yet is ignored, and the property counts instead.
+void askWindowManager(xcb_connection_t *c, xcb_window_t window, xcb_atom_t type,
+                      std::array<std::uint32_t, 5> data)
+{
+    xcb_client_message_event_t event = {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = type;
+    std::copy(data.begin(), data.end(), event.data.data32);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&event));
+}
+
+constexpr std::uint32_t kStateAdd = 1;
+constexpr std::uint32_t kFromApplication = 1;
 
 } // namespace
 
@@ -114,8 +134,12 @@ void X11AppBar::keepOffTaskbar(std::uintptr_t window, bool isBar)
         if (std::find(states.begin(), states.end(), wanted) == states.end())
             states.push_back(wanted);
     write32(c, w, m_atoms->state, XCB_ATOM_ATOM, states.data(), static_cast<std::uint32_t>(states.size()));
-    if (isBar)
+    askWindowManager(c, w, m_atoms->state,
+                     {kStateAdd, m_atoms->skipTaskbar, m_atoms->skipPager, kFromApplication, 0});
+    if (isBar) {
         write32(c, w, m_atoms->desktop, XCB_ATOM_CARDINAL, &kAllDesktops, 1);
+        askWindowManager(c, w, m_atoms->desktop, {kAllDesktops, kFromApplication, 0, 0, 0});
+    }
     xcb_flush(c);
 }
 
