@@ -1,5 +1,6 @@
 #include "Record.h"
 
+#include "Cp932.h"
 #include "LineBreakMark.h"
 #include "ProfileFile.h"
 
@@ -21,6 +22,8 @@ const QString defaultVersionName = QStringLiteral("1.0.0.0");
 constexpr int maxVersions = 10000;
 constexpr int maxEntriesPerVersion = 10000;
 constexpr qsizetype maxEntries = 200000;
+
+constexpr qsizetype maxFileNameBytes = 255;
 
 QString key(const char *word, int i)
 {
@@ -206,6 +209,20 @@ QDate Record::today() const
     return m_today ? m_today() : QDate::currentDate();
 }
 
+QString Record::nameProblem(const QString &name)
+{
+    const QString quoted = QStringLiteral("「%1」").arg(name);
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return QStringLiteral("アプリケーション名 %1 には / や \\ を使えません。").arg(quoted);
+    for (const QChar c : name)
+        if (c.category() == QChar::Other_Control)
+            return QStringLiteral("アプリケーション名に制御文字は使えません。");
+    // File names are limited in bytes; ".mod" takes four of them.
+    if (name.toUtf8().size() + 4 > maxFileNameBytes || Cp932::encode(name).size() + 4 > maxFileNameBytes)
+        return QStringLiteral("アプリケーション名が長すぎます。");
+    return QString();
+}
+
 QString Record::recordPath(const QString &name) const
 {
     return m_programDir + QLatin1Char('/') + name + QStringLiteral(".mod");
@@ -263,6 +280,8 @@ RecordResult Record::SaveRecord() const
 {
     // Everything is written into the document first and the file replaced in
     // one step, so a value that cannot be written leaves the old file whole.
+    if (const QString problem = nameProblem(m_appName); !problem.isEmpty())
+        return failure(problem);
     ProfileFile file(recordPath());
     if (!file.load() || !writeRecord(file, m_dateText, m_versions) || !file.save())
         return failure(QStringLiteral("%1 に書き込めません").arg(nativePath(file.path())));
@@ -271,6 +290,8 @@ RecordResult Record::SaveRecord() const
 
 RecordResult Record::LoadRecord(const QString &name)
 {
+    if (const QString problem = nameProblem(name); !problem.isEmpty())
+        return failure(problem);
     ProfileFile file(recordPath(name));
     if (!file.load())
         return failure(QStringLiteral("%1 を読み込めません").arg(nativePath(file.path())));

@@ -58,6 +58,11 @@ public:
     const DateText &dateText() const { return m_dateText; }
     QDate today() const;
 
+    // Why name cannot name a record file directly in the program's directory
+    // (a path separator, a control character, too long for a file name), or
+    // an empty text when it can. The empty name is fine: its file is ".mod".
+    static QString nameProblem(const QString &name);
+
     // The record file of an application: programDir/<name>.mod.
     QString recordPath(const QString &name) const;
     QString recordPath() const { return recordPath(m_appName); }
