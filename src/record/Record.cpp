@@ -4,6 +4,7 @@
 #include "LineBreakMark.h"
 #include "ProfileFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -282,10 +283,47 @@ RecordResult Record::SaveRecord() const
     // one step, so a value that cannot be written leaves the old file whole.
     if (const QString problem = nameProblem(m_appName); !problem.isEmpty())
         return failure(problem);
-    ProfileFile file(recordPath());
+    return saveInto(recordPath());
+}
+
+RecordResult Record::saveInto(const QString &path) const
+{
+    ProfileFile file(path);
     if (!file.load() || !writeRecord(file, m_dateText, m_versions) || !file.save())
         return failure(QStringLiteral("%1 に書き込めません").arg(nativePath(file.path())));
     return {};
+}
+
+RecordResult Record::SaveRescueCopy(const QStringList &folders, QString *path) const
+{
+    const QString base = nameProblem(m_appName).isEmpty() && !m_appName.isEmpty() ? m_appName : initialAppName();
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    RecordResult last = failure(QStringLiteral("記録を退避できる場所がありません。"));
+    for (const QString &folder : folders) {
+        if (!QDir().mkpath(folder))
+            continue;
+        // A file of its own, never merged into an earlier copy.
+        QString candidate;
+        for (int n = 1; candidate.isEmpty() || QFileInfo::exists(candidate); ++n)
+            candidate = QDir(folder).filePath(QStringLiteral("%1 %2%3.mod")
+                                                  .arg(base, stamp, n == 1 ? QString() : QStringLiteral("-%1").arg(n)));
+        last = saveInto(candidate);
+        if (last) {
+            if (path)
+                *path = nativePath(candidate);
+            return last;
+        }
+    }
+    return last;
+}
+
+QString Record::freshAppName() const
+{
+    const QString base = initialAppName();
+    QString name = base;
+    for (int n = 2; name == m_appName || QFileInfo::exists(recordPath(name)); ++n)
+        name = base + QString::number(n);
+    return name;
 }
 
 RecordResult Record::LoadRecord(const QString &name)

@@ -645,6 +645,53 @@ private Q_SLOTS:
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{file});
         QVERIFY(r->LoadRecord(name));
     }
+
+    void freshAppName_data()
+    {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("fresh");
+        const QString base = Record::initialAppName();
+        QTest::newRow("nothing stored") << QStringList() << QStringLiteral("Tool") << base;
+        QTest::newRow("open under the base name, unsaved") << QStringList() << base << base + QStringLiteral("2");
+        QTest::newRow("base and 2 stored") << QStringList{base, base + QStringLiteral("2")} << QStringLiteral("Tool")
+                                           << base + QStringLiteral("3");
+        QTest::newRow("gap is used") << QStringList{base, base + QStringLiteral("3")} << QStringLiteral("Tool")
+                                     << base + QStringLiteral("2");
+    }
+    void freshAppName()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(QString, open);
+        QFETCH(QString, fresh);
+        for (const QString &name : existing)
+            TestSupport::writeFile(pathOf(name), "[version]\r\ncount=1\r\n");
+        const auto r = makeRecord();
+        r->setAppName(open);
+        QCOMPARE(r->freshAppName(), fresh);
+    }
+
+    void rescueCopyHoldsTheWholeRecord()
+    {
+        const auto r = makeRecord();
+        buildTwoVersions(*r);
+        r->setAppName(QStringLiteral("Tool"));
+        const QString unwritable = m_dir->filePath(QStringLiteral("file-in-the-way"));
+        TestSupport::writeFile(unwritable, "x");
+        const QString rescue = m_dir->filePath(QStringLiteral("rescue"));
+        QString where;
+
+        QVERIFY(r->SaveRescueCopy({unwritable + QStringLiteral("/sub"), rescue}, &where));
+        QVERIFY2(where.startsWith(rescue + QLatin1Char('/')), qPrintable(where));
+        QVERIFY(where.endsWith(QStringLiteral(".mod")));
+        QCOMPARE(TestSupport::readFile(where), fixture(QStringLiteral("diary-two-versions-new-file"), QStringLiteral("after.ini")));
+
+        // A second rescue never merges into the first.
+        QString second;
+        QVERIFY(r->SaveRescueCopy({rescue}, &second));
+        QVERIFY(second != where);
+        QCOMPARE(QDir(rescue).entryList(QDir::Files).size(), 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRecord)
