@@ -37,7 +37,7 @@ fuzz: bootstrap
 	mkdir -p $(BUILD_DIR)/fuzz/corpus
 	cp tests/data/profile/*/before.ini tests/data/profile/*/after.ini $(BUILD_DIR)/fuzz/corpus/ 2>/dev/null || true
 	$(BUILD_DIR)/fuzz/fuzz/fuzz_record -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
-	      -timeout=5 -rss_limit_mb=1024 $(BUILD_DIR)/fuzz/corpus
+	      -timeout=5 -rss_limit_mb=1024 -len_control=0 $(BUILD_DIR)/fuzz/corpus
 
 format:
 	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -42,6 +42,22 @@ private:
     iconv_t m_cd;
 };
 
+bool isAscii(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+bool isAscii(const QByteArray &bytes)
+{
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
 bool encodeChars(const QString &text, QByteArray &out)
 {
     const QByteArray utf8 = text.toUtf8();
@@ -59,6 +75,12 @@ namespace Cp932 {
 
 QByteArray encode(const QString &text, bool *ok)
 {
+    // Names, numbers and dates are ASCII, which is the same in both codes.
+    if (isAscii(text)) {
+        if (ok)
+            *ok = true;
+        return text.toLatin1();
+    }
     QByteArray out;
     out.reserve(text.size() * 2);
     const bool done = encodeChars(text, out);
@@ -69,6 +91,8 @@ QByteArray encode(const QString &text, bool *ok)
 
 QString decode(const QByteArray &bytes)
 {
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
     Iconv cd("UTF-8", "CP932");
     QByteArray utf8;
     utf8.reserve(bytes.size() * 3 / 2);
@@ -88,10 +112,7 @@ QString decode(const QByteArray &bytes)
 
 QByteArray canonical(const QByteArray &bytes)
 {
-    bool ascii = true;
-    for (const char c : bytes)
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii)
+    if (isAscii(bytes))
         return bytes;
     Iconv toUnicode("UTF-8", "CP932");
     Iconv back("CP932", "UTF-8");

@@ -11,7 +11,11 @@
 
 namespace {
 
+// Line ends are shared, not copied per line: a large file has many lines.
 const QByteArray crlf = QByteArrayLiteral("\r\n");
+const QByteArray lf = QByteArrayLiteral("\n");
+const QByteArray cr = QByteArrayLiteral("\r");
+const QByteArray crcrlf = QByteArrayLiteral("\r\r\n");
 const QByteArray utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 
 bool isBlank(char c)
@@ -164,21 +168,21 @@ void ProfileFile::parse(const QByteArray &content)
         m_sections.last().lines.append(Line{std::move(text), std::move(end)});
     };
     for (qsizetype i = 0; i < n; ++i) {
-        qsizetype endLen = 0;
+        const QByteArray *end = nullptr;
         if (p[i] == '\n')
-            endLen = 1;
+            end = &lf;
         else if (p[i] == '\r') {
             if (i + 1 < n && p[i + 1] == '\n')
-                endLen = 2;
+                end = &crlf;
             else if (i + 2 < n && p[i + 1] == '\r' && p[i + 2] == '\n')
-                endLen = 3;
+                end = &crcrlf;
             else
-                endLen = 1;
+                end = &cr;
         }
-        if (endLen == 0)
+        if (!end)
             continue;
-        addLine(content.mid(start, i - start), content.mid(i, endLen));
-        i += endLen - 1;
+        addLine(content.mid(start, i - start), *end);
+        i += end->size() - 1;
         start = i + 1;
     }
     if (start < n)

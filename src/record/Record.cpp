@@ -1,8 +1,10 @@
 #include "Record.h"
 
+#include "Cp932.h"
 #include "LineBreakMark.h"
 #include "ProfileFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -21,6 +23,8 @@ const QString defaultVersionName = QStringLiteral("1.0.0.0");
 constexpr int maxVersions = 10000;
 constexpr int maxEntriesPerVersion = 10000;
 constexpr qsizetype maxEntries = 200000;
+
+constexpr qsizetype maxFileNameBytes = 255;
 
 QString key(const char *word, int i)
 {
@@ -206,6 +210,20 @@ QDate Record::today() const
     return m_today ? m_today() : QDate::currentDate();
 }
 
+QString Record::nameProblem(const QString &name)
+{
+    const QString quoted = QStringLiteral("「%1」").arg(name);
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return QStringLiteral("アプリケーション名 %1 には / や \\ を使えません。").arg(quoted);
+    for (const QChar c : name)
+        if (c.category() == QChar::Other_Control)
+            return QStringLiteral("アプリケーション名に制御文字は使えません。");
+    // File names are limited in bytes; ".mod" takes four of them.
+    if (name.toUtf8().size() + 4 > maxFileNameBytes || Cp932::encode(name).size() + 4 > maxFileNameBytes)
+        return QStringLiteral("アプリケーション名が長すぎます。");
+    return QString();
+}
+
 QString Record::recordPath(const QString &name) const
 {
     return m_programDir + QLatin1Char('/') + name + QStringLiteral(".mod");
@@ -263,14 +281,55 @@ RecordResult Record::SaveRecord() const
 {
     // Everything is written into the document first and the file replaced in
     // one step, so a value that cannot be written leaves the old file whole.
-    ProfileFile file(recordPath());
+    if (const QString problem = nameProblem(m_appName); !problem.isEmpty())
+        return failure(problem);
+    return saveInto(recordPath());
+}
+
+RecordResult Record::saveInto(const QString &path) const
+{
+    ProfileFile file(path);
     if (!file.load() || !writeRecord(file, m_dateText, m_versions) || !file.save())
         return failure(QStringLiteral("%1 に書き込めません").arg(nativePath(file.path())));
     return {};
 }
 
+RecordResult Record::SaveRescueCopy(const QStringList &folders, QString *path) const
+{
+    const QString base = nameProblem(m_appName).isEmpty() && !m_appName.isEmpty() ? m_appName : initialAppName();
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    RecordResult last = failure(QStringLiteral("記録を退避できる場所がありません。"));
+    for (const QString &folder : folders) {
+        if (!QDir().mkpath(folder))
+            continue;
+        // A file of its own, never merged into an earlier copy.
+        QString candidate;
+        for (int n = 1; candidate.isEmpty() || QFileInfo::exists(candidate); ++n)
+            candidate = QDir(folder).filePath(QStringLiteral("%1 %2%3.mod")
+                                                  .arg(base, stamp, n == 1 ? QString() : QStringLiteral("-%1").arg(n)));
+        last = saveInto(candidate);
+        if (last) {
+            if (path)
+                *path = nativePath(candidate);
+            return last;
+        }
+    }
+    return last;
+}
+
+QString Record::freshAppName() const
+{
+    const QString base = initialAppName();
+    QString name = base;
+    for (int n = 2; name == m_appName || QFileInfo::exists(recordPath(name)); ++n)
+        name = base + QString::number(n);
+    return name;
+}
+
 RecordResult Record::LoadRecord(const QString &name)
 {
+    if (const QString problem = nameProblem(name); !problem.isEmpty())
+        return failure(problem);
     ProfileFile file(recordPath(name));
     if (!file.load())
         return failure(QStringLiteral("%1 を読み込めません").arg(nativePath(file.path())));

@@ -58,6 +58,11 @@ public:
     const DateText &dateText() const { return m_dateText; }
     QDate today() const;
 
+    // Why name cannot name a record file directly in the program's directory
+    // (a path separator, a control character, too long for a file name), or
+    // an empty text when it can. The empty name is fine: its file is ".mod".
+    static QString nameProblem(const QString &name);
+
     // The record file of an application: programDir/<name>.mod.
     QString recordPath(const QString &name) const;
     QString recordPath() const { return recordPath(m_appName); }
@@ -75,6 +80,16 @@ public:
     // Writes the record into the record file of AppName, atomically. The
     // section "application" and every key not written stay as they were.
     RecordResult SaveRecord() const;
+    // Writes the whole record into a new file in the first of folders that
+    // takes it, when the record file itself cannot be written at the end;
+    // *path tells where it went.
+    RecordResult SaveRescueCopy(const QStringList &folders, QString *path) const;
+
+    // The name for a record begun anew: "新規アプリケーション", or with 2, 3,
+    // ... appended, the first that has no record file and is not the open
+    // application's, so the fresh record never goes over a stored one.
+    QString freshAppName() const;
+
     // Reads the record file of name and makes it the open record. A missing
     // file gives the defaults. A file that is not a plausible record is
     // refused and the open record stays as it was.
@@ -86,6 +101,8 @@ Q_SIGNALS:
     void replaced();
 
 private:
+    RecordResult saveInto(const QString &path) const;
+
     QString m_programDir;
     DateText m_dateText;
     std::function<QDate()> m_today;

@@ -591,6 +591,107 @@ private Q_SLOTS:
         QCOMPARE(result.error, cannotWrite(gone + QStringLiteral("/新規アプリケーション.mod")));
         QVERIFY(!QFile::exists(gone));
     }
+
+    void namesThatCannotBeARecordFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("slash") << QStringLiteral("../outside") << QStringLiteral("/ や \\ を使えません");
+        QTest::newRow("backslash") << QStringLiteral("a\\b") << QStringLiteral("/ や \\ を使えません");
+        QTest::newRow("tab") << QStringLiteral("a\tb") << QStringLiteral("制御文字");
+        QTest::newRow("line break") << QStringLiteral("a\r\nb") << QStringLiteral("制御文字");
+        QTest::newRow("too long") << QString(252, QLatin1Char('x')) << QStringLiteral("長すぎます");
+        QTest::newRow("too long in bytes") << QString(84, QChar(0x30A2)) << QStringLiteral("長すぎます");
+    }
+    void namesThatCannotBeARecordFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, problem);
+        QVERIFY2(Record::nameProblem(name).contains(problem), qPrintable(Record::nameProblem(name)));
+
+        const auto r = makeRecord();
+        buildTwoVersions(*r);
+        const QString before = summary(r->Versions());
+        const RecordResult loaded = r->LoadRecord(name);
+        QVERIFY(!loaded);
+        QVERIFY(loaded.error.contains(problem));
+        QCOMPARE(summary(r->Versions()), before);
+
+        r->setAppName(name);
+        const RecordResult saved = r->SaveRecord();
+        QVERIFY(!saved);
+        QVERIFY(saved.error.contains(problem));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+        QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("../outside.mod"))));
+    }
+
+    void namesThatAreFine_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("empty") << QString() << QStringLiteral(".mod");
+        QTest::newRow("dots") << QStringLiteral("..") << QStringLiteral("...mod");
+        QTest::newRow("Japanese with blanks") << QStringLiteral("表示 ツール 1.0") << QStringLiteral("表示 ツール 1.0.mod");
+        QTest::newRow("longest") << QString(251, QLatin1Char('x')) << QString(251, QLatin1Char('x')) + QStringLiteral(".mod");
+    }
+    void namesThatAreFine()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, file);
+        QCOMPARE(Record::nameProblem(name), QString());
+        const auto r = makeRecord();
+        r->setAppName(name);
+        QVERIFY(r->SaveRecord());
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{file});
+        QVERIFY(r->LoadRecord(name));
+    }
+
+    void freshAppName_data()
+    {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("fresh");
+        const QString base = Record::initialAppName();
+        QTest::newRow("nothing stored") << QStringList() << QStringLiteral("Tool") << base;
+        QTest::newRow("open under the base name, unsaved") << QStringList() << base << base + QStringLiteral("2");
+        QTest::newRow("base and 2 stored") << QStringList{base, base + QStringLiteral("2")} << QStringLiteral("Tool")
+                                           << base + QStringLiteral("3");
+        QTest::newRow("gap is used") << QStringList{base, base + QStringLiteral("3")} << QStringLiteral("Tool")
+                                     << base + QStringLiteral("2");
+    }
+    void freshAppName()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(QString, open);
+        QFETCH(QString, fresh);
+        for (const QString &name : existing)
+            TestSupport::writeFile(pathOf(name), "[version]\r\ncount=1\r\n");
+        const auto r = makeRecord();
+        r->setAppName(open);
+        QCOMPARE(r->freshAppName(), fresh);
+    }
+
+    void rescueCopyHoldsTheWholeRecord()
+    {
+        const auto r = makeRecord();
+        buildTwoVersions(*r);
+        r->setAppName(QStringLiteral("Tool"));
+        const QString unwritable = m_dir->filePath(QStringLiteral("file-in-the-way"));
+        TestSupport::writeFile(unwritable, "x");
+        const QString rescue = m_dir->filePath(QStringLiteral("rescue"));
+        QString where;
+
+        QVERIFY(r->SaveRescueCopy({unwritable + QStringLiteral("/sub"), rescue}, &where));
+        QVERIFY2(where.startsWith(rescue + QLatin1Char('/')), qPrintable(where));
+        QVERIFY(where.endsWith(QStringLiteral(".mod")));
+        QCOMPARE(TestSupport::readFile(where), fixture(QStringLiteral("diary-two-versions-new-file"), QStringLiteral("after.ini")));
+
+        // A second rescue never merges into the first.
+        QString second;
+        QVERIFY(r->SaveRescueCopy({rescue}, &second));
+        QVERIFY(second != where);
+        QCOMPARE(QDir(rescue).entryList(QDir::Files).size(), 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRecord)
