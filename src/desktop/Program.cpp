@@ -1,0 +1,69 @@
+#include "Program.h"
+
+#include "About.h"
+#include "AppInput.h"
+#include "CalDialog.h"
+#include "FileDialog.h"
+#include "MainForm.h"
+#include "Output.h"
+#include "TitleBar.h"
+#include "VerDialog.h"
+
+#include <QScreen>
+#include <QTimer>
+
+#include <utility>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Quillbar");
+
+} // namespace
+
+Program::Program(QString programDir, AppBar &appBar, QObject *parent)
+    : QObject(parent), m_programDir(std::move(programDir)), m_appBar(appBar),
+      m_record(m_programDir, DateText()), m_prompts(std::make_unique<WidgetPrompts>(kTitle))
+{}
+
+Program::~Program()
+{
+    // The save at the end may need the error box; its parent is going.
+    m_prompts->setParent(nullptr);
+    m_aboutBox.reset();
+    m_inputForm.reset();
+    m_outSetForm.reset();
+    m_verForm.reset();
+    m_calForm.reset();
+    m_fileForm.reset();
+    m_clock.reset();
+    m_mainBody.reset();
+    m_titleBar.reset();
+}
+
+void Program::start(QScreen *screen)
+{
+    m_titleBar = std::make_unique<TTitleBar>(m_appBar);
+    connect(m_titleBar.get(), &TTitleBar::terminateRequested, this, &Program::terminateRequested);
+    m_titleBar->FormCreate(screen);
+
+    m_mainBody = std::make_unique<TMainBody>(m_record, *m_prompts);
+    m_prompts->setParent(m_mainBody.get());
+    m_mainBody->FormCreate(m_titleBar->barTop(), TTitleBar::barHeight(), screen->geometry());
+    m_titleBar->setMainWindow(m_mainBody.get());
+
+    QWidget *owner = m_mainBody.get();
+    m_fileForm = std::make_unique<TFileForm>(m_programDir, owner);
+    m_calForm = std::make_unique<TCalForm>(owner);
+    m_verForm = std::make_unique<TVerForm>(owner);
+    m_outSetForm = std::make_unique<TOutSetForm>(m_programDir, *m_prompts, owner);
+    m_inputForm = std::make_unique<TInputForm>(m_record, *m_prompts, owner);
+    m_aboutBox = std::make_unique<TAboutBox>(owner);
+    m_mainBody->setDialogs({m_fileForm.get(), m_calForm.get(), m_verForm.get(), m_aboutBox.get()});
+
+    m_clock = std::make_unique<BarClock>(m_record.dateText());
+    // Status panel 5 first, then the bar's clock.
+    connect(m_clock.get(), &BarClock::clockChanged, m_mainBody.get(), &TMainBody::setClockText);
+    connect(m_clock.get(), &BarClock::clockChanged, m_titleBar.get(), &TTitleBar::setClockText);
+    connect(m_clock.get(), &BarClock::diskChanged, m_titleBar.get(), &TTitleBar::setDiskText);
+    m_clock->attach(m_mainBody->Timer1);
+}
