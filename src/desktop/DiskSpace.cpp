@@ -1,19 +1,39 @@
 #include "DiskSpace.h"
 
-#include <QDir>
-#include <QStorageInfo>
+#include <QFile>
 
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+namespace {
+
+qint64 bytes(std::uintmax_t count)
+{
+    // The platform's "unknown" is all bits set.
+    if (count == static_cast<std::uintmax_t>(-1) ||
+        count > std::uintmax_t(std::numeric_limits<qint64>::max()))
+        return -1;
+    return static_cast<qint64>(count);
+}
+
+} // namespace
+
+// One statvfs call: this runs every second, and QStorageInfo would read the
+// whole mount table each time as well.
 DiskSpace diskSpaceOf(const QString &path)
 {
-    const QStorageInfo info(path);
-    if (!info.isValid() || !info.isReady())
+    std::error_code error;
+    const std::filesystem::space_info info =
+        std::filesystem::space(QFile::encodeName(path).toStdString(), error);
+    if (error)
         return {};
-    return {info.bytesAvailable(), info.bytesTotal()};
+    return {bytes(info.available), bytes(info.capacity)};
 }
 
 DiskSpace currentDirectorySpace()
 {
-    return diskSpaceOf(QDir::currentPath());
+    return diskSpaceOf(QStringLiteral("."));
 }
 
 QString gigabyteFigure(qint64 bytes)

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -73,6 +74,7 @@ private Q_SLOTS:
     void diskCaptionOfFailedQueries();
     void diskSpaceOfMissingPath();
     void diskSpaceOfRealVolume();
+    void diskSpaceFollowsCurrentDirectory();
     void clockText_data();
     void clockText();
     void unchangedTextTouchesNothing();
@@ -218,6 +220,19 @@ void TestDesktop::diskSpaceOfRealVolume()
     QVERIFY(space.totalBytes > 0);
     QVERIFY(space.freeBytes >= 0);
     QVERIFY(space.freeBytes <= space.totalBytes);
+}
+
+void TestDesktop::diskSpaceFollowsCurrentDirectory()
+{
+    const QString before = QDir::currentPath();
+    const QString other = QStringLiteral("/dev/shm");
+    const DiskSpace there = diskSpaceOf(other);
+    if (there.totalBytes <= 0 || there.totalBytes == diskSpaceOf(before).totalBytes)
+        QSKIP("no second volume of another size to change to");
+    QVERIFY(QDir::setCurrent(other));
+    const DiskSpace followed = currentDirectorySpace();
+    QVERIFY(QDir::setCurrent(before));
+    QCOMPARE(followed.totalBytes, there.totalBytes);
 }
 
 void TestDesktop::clockText_data()
