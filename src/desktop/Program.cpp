@@ -59,6 +59,12 @@ void Program::start(QScreen *screen)
     m_inputForm = std::make_unique<TInputForm>(m_record, *m_prompts, owner);
     m_aboutBox = std::make_unique<TAboutBox>(owner);
     m_mainBody->setDialogs({m_fileForm.get(), m_calForm.get(), m_verForm.get(), m_aboutBox.get()});
+    m_fileForm->setObjectName(QStringLiteral("FileForm"));
+    m_calForm->setObjectName(QStringLiteral("CalForm"));
+    m_verForm->setObjectName(QStringLiteral("VerForm"));
+    m_outSetForm->setObjectName(QStringLiteral("OutSetForm"));
+    m_inputForm->setObjectName(QStringLiteral("InputForm"));
+    m_aboutBox->setObjectName(QStringLiteral("AboutBox"));
 
     m_clock = std::make_unique<BarClock>(m_record.dateText());
     // Status panel 5 first, then the bar's clock.

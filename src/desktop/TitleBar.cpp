@@ -201,7 +201,10 @@ void TTitleBar::PutAwayClick()
 
 void TTitleBar::destroyClick()
 {
-    close();
+    // Not close(): that would destroy the native window, and with it the
+    // reserved strip, before the main window has saved the record. The bar
+    // stays until it is destroyed last.
+    Q_EMIT terminateRequested();
 }
 
 bool TTitleBar::event(QEvent *e)
@@ -226,6 +229,7 @@ void TTitleBar::showEvent(QShowEvent *e)
 
 void TTitleBar::closeEvent(QCloseEvent *e)
 {
-    e->accept();
+    // Closed from outside: the same as "×".
+    e->ignore();
     Q_EMIT terminateRequested();
 }

@@ -56,11 +56,11 @@ public Q_SLOTS:
     void OpenClick();
     // "▲": hides the main window; nothing else changes.
     void PutAwayClick();
-    // "×": closes the bar, which ends the program without a question.
+    // "×": ends the program without a question; the bar itself goes last.
     void destroyClick();
 
 Q_SIGNALS:
-    // The bar was closed: the program is to end the normal way.
+    // "×" or a close from outside: the program is to end the normal way.
     void terminateRequested();
 
 protected:

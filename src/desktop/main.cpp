@@ -19,18 +19,23 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     UiSetup::setUpJapaneseUi(app);
 
+    // exit(), not quit(): quit() first asks every window to close, and the
+    // bar answers a close by asking for the end, so the two would go round.
+    const auto end = [] {
+        QCoreApplication::exit(0);
+    };
     EndOnSignals signalEnd;
-    QObject::connect(&signalEnd, &EndOnSignals::endRequested, &app, &QCoreApplication::quit);
+    QObject::connect(&signalEnd, &EndOnSignals::endRequested, &app, end);
 
     const std::unique_ptr<AppBar> appBar = makeAppBar();
     KeepOffTaskbar keepOff(*appBar);
 
     Program program(QCoreApplication::applicationDirPath(), *appBar);
-    QObject::connect(&program, &Program::terminateRequested, &app, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
+    QObject::connect(&program, &Program::terminateRequested, &app, end, Qt::QueuedConnection);
     program.start(QGuiApplication::primaryScreen());
 
-    // The end of the desktop session arrives as a quit too, so the windows
-    // are destroyed in order below and the record is saved.
+    // The end of the desktop session arrives as a quit, which closes the
+    // bar, which asks for the end as "×" does: the windows are then destroyed
+    // in order below and the record is saved.
     return app.exec();
 }

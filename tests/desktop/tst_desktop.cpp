@@ -562,7 +562,13 @@ void TestDesktop::closingTheBarAsksToEnd()
     QSignalSpy ending(&bar, &TTitleBar::terminateRequested);
     QTest::mouseClick(bar.destroyButton, Qt::LeftButton);
     QCOMPARE(ending.size(), 1);
-    QVERIFY(!bar.isVisible());
+    // The bar and its strip stay until the bar is destroyed, after the record was saved.
+    QVERIFY(bar.isVisible());
+    QVERIFY(!appBar.whats().contains(QStringLiteral("release")));
+    // A close from outside asks the same.
+    QVERIFY(!bar.close());
+    QCOMPARE(ending.size(), 2);
+    QVERIFY(bar.internalWinId());
 }
 
 void TestDesktop::everyWindowKeptOffTaskbar()
