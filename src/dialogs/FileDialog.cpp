@@ -17,6 +17,14 @@ bool listedBefore(const QString &a, const QString &b)
     return c != 0 ? c < 0 : a < b;
 }
 
+// A leading dot hides a file here. ".mod" is no hidden file but the record of
+// the empty application name, which the program itself writes.
+bool hiddenHere(const QString &name)
+{
+    return name.startsWith(QLatin1Char('.')) &&
+           name.compare(QStringLiteral(".mod"), Qt::CaseInsensitive) != 0;
+}
+
 } // namespace
 
 TFileForm::TFileForm(QString programDir, QWidget *parent)
@@ -64,10 +72,11 @@ QStringList TFileForm::fileNames()
 void TFileForm::readList()
 {
     FileList->clear();
-    // Without QDir::Hidden and QDir::System, hidden files, sockets and broken
-    // links stay out; the pattern ignores letter case.
+    // Without QDir::System sockets and broken links stay out; the pattern
+    // ignores letter case.
     QDir dir(m_programDir);
-    QStringList names = dir.entryList({QStringLiteral("*.mod")}, QDir::Files, QDir::NoSort);
+    QStringList names = dir.entryList({QStringLiteral("*.mod")}, QDir::Files | QDir::Hidden, QDir::NoSort);
+    names.removeIf([](const QString &name) { return hiddenHere(name); });
     std::sort(names.begin(), names.end(), listedBefore);
     FileList->addItems(names);
     FileList->setCurrentItem(nullptr);
