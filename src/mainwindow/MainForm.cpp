@@ -173,7 +173,7 @@ void TMainBody::buildControls()
     Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel2->setLineWidth(1);
     auto *memoBox = new QVBoxLayout(Panel2);
-    memoBox->setContentsMargins(1, 1, 1, 1);
+    memoBox->setContentsMargins(0, 0, 0, 0);
     row->addWidget(Panel2, 1);
 
     Document = new QPlainTextEdit(Panel2);
