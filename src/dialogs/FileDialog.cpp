@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QFont>
 #include <QLabel>
 #include <QListWidget>
 
@@ -25,6 +26,21 @@ bool hiddenHere(const QString &name)
            name.compare(QStringLiteral(".mod"), Qt::CaseInsensitive) != 0;
 }
 
+// The label was laid out for a narrower font than the one standing in for it
+// here; it is set a little tighter rather than run over the frame.
+void fitInside(QLabel *label, int right)
+{
+    label->adjustSize();
+    const int over = label->geometry().right() - right;
+    const qsizetype gaps = label->text().size();
+    if (over <= 0 || gaps == 0)
+        return;
+    QFont font = label->font();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, -(qreal(over) / qreal(gaps) + 0.05));
+    label->setFont(font);
+    label->adjustSize();
+}
+
 } // namespace
 
 TFileForm::TFileForm(QString programDir, QWidget *parent)
@@ -45,7 +61,7 @@ TFileForm::TFileForm(QString programDir, QWidget *parent)
     Label1 = new QLabel(QStringLiteral("デバッグ記録ファイル(The Memory Of Debug)(*.mod)"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->move(24, 152);
-    Label1->adjustSize();
+    fitInside(Label1, Bevel1->geometry().right() - 2);
 
     OKBtn = addOkButton(QStringLiteral("OKBtn"), QRect(79, 180, 75, 25));
     CancelBtn = addCancelButton(QStringLiteral("CancelBtn"), QRect(159, 180, 75, 25));

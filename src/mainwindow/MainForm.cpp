@@ -61,6 +61,8 @@ QComboBox *selector(QWidget *parent, const QString &name, QPoint at)
     box->setObjectName(name);
     // A drop-down list: nothing can be typed, so an item is always selected.
     box->setEditable(false);
+    // The list drops down below the box instead of over it.
+    box->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     box->setGeometry(at.x(), at.y(), 249, box->sizeHint().height());
     return box;
 }

@@ -16,11 +16,10 @@ StatusPanels::StatusPanels(const QList<int> &widths, QWidget *parent) : QWidget(
         label->setIndent(2);
         label->setTextFormat(Qt::PlainText);
         // A long text is clipped by its panel, never widening it.
-        label->setMinimumWidth(0);
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         const bool last = i == widths.size() - 1;
+        label->setMinimumWidth(widths[i]);
         if (last)
-            label->setMinimumWidth(widths[i]);
+            label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         else
             label->setFixedWidth(widths[i]);
         layout->addWidget(label, last ? 1 : 0);

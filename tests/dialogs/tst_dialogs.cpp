@@ -287,6 +287,7 @@ private Q_SLOTS:
         QCOMPARE(chooser.FileList->geometry(), QRect(16, 16, 281, 129));
         QCOMPARE(chooser.FileList->selectionMode(), QAbstractItemView::SingleSelection);
         QCOMPARE(chooser.Label1->pos(), QPoint(24, 152));
+        QVERIFY(chooser.Label1->geometry().right() < chooser.Bevel1->geometry().right());
         QCOMPARE(chooser.Label1->text(), QStringLiteral("デバッグ記録ファイル(The Memory Of Debug)(*.mod)"));
         QCOMPARE(chooser.OKBtn->pos(), QPoint(79, 180));
         QCOMPARE(chooser.CancelBtn->pos(), QPoint(159, 180));

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFontInfo>
@@ -238,8 +239,11 @@ private Q_SLOTS:
 
         const QList<int> widths{80, 100, 80, 100, 100, 200};
         QCOMPARE(w.StatusBar1->count(), 7);
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < 6; ++i) {
             QCOMPARE(w.StatusBar1->panel(i)->width(), widths[i]);
+            // side by side, in order
+            QVERIFY(w.StatusBar1->panel(i + 1)->x() > w.StatusBar1->panel(i)->geometry().right());
+        }
         const QLabel *last = w.StatusBar1->panel(6);
         QCOMPARE(last->geometry().right(), w.StatusBar1->width() - 1);
         QVERIFY(last->width() >= 50);
@@ -430,6 +434,14 @@ private Q_SLOTS:
         QVERIFY(!Cp932::canEncode(QStringLiteral("\u00e9")));
         QCOMPARE(m_record->Versions()[0].Debugs[0].Text, defaultText + QStringLiteral("ab"));
         QCOMPARE(memo(), defaultText + QStringLiteral("ab"));
+    }
+
+    void refusedPasteNeverReachesTheRecord()
+    {
+        QApplication::clipboard()->setText(QStringLiteral("x\u00e9y\U0001F600z"));
+        m_window->Document->moveCursor(QTextCursor::End);
+        m_window->Document->paste();
+        QCOMPARE(m_record->Versions()[0].Debugs[0].Text, defaultText + QStringLiteral("xyz"));
     }
 
     // Switching entries raises the memo's change only when the text
