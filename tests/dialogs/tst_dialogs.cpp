@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -141,6 +142,27 @@ private Q_SLOTS:
             QCOMPARE(cancel->geometry().size(), QSize(75, 25));
         }
         QCOMPARE(ok->geometry().size(), QSize(75, 25));
+    }
+
+    void centredOnTheScreen_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : {"file", "ver", "cal", "about"})
+            QTest::newRow(kind) << kind;
+    }
+    void centredOnTheScreen()
+    {
+        QFETCH(QString, kind);
+        const auto dialog = makeDialog(kind, m_dir->path());
+        dialog->move(0, 0);
+        QPoint at;
+        execWith(*dialog, [&at](QDialog &d) {
+            at = d.pos();
+            d.close();
+        });
+        const QRect screen = dialog->screen()->geometry();
+        QCOMPARE(at,
+                 QPoint((screen.width() - dialog->width()) / 2, (screen.height() - dialog->height()) / 2));
     }
 
     // OK and Enter give 1; Cancel, Escape and the close box give 2.
