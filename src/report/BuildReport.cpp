@@ -1,0 +1,170 @@
+#include "BuildReport.h"
+
+#include "Cp932.h"
+#include "LineBreakMark.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+
+bool isLineBreak(QChar c)
+{
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
+
+// Every occurrence of what, in one pass from the left; what was put in is
+// not searched again.
+QString replaced(const QString &text, QStringView what, QStringView with)
+{
+    qsizetype at = text.indexOf(what);
+    if (at < 0)
+        return text;
+    QString out;
+    out.reserve(text.size() + with.size() - what.size());
+    qsizetype from = 0;
+    while (at >= 0) {
+        out += QStringView(text).mid(from, at - from);
+        out += with;
+        from = at + what.size();
+        at = text.indexOf(what, from);
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
+// Appends text with every line end (CR LF, a lone CR, a lone LF) as CR LF.
+void appendLines(QString &out, QStringView text)
+{
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!isLineBreak(c))
+            continue;
+        out += text.mid(from, i - from);
+        out += crlf;
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        from = i + 1;
+    }
+    out += text.mid(from);
+}
+
+// The report is a list of lines, each ended by CR LF, so a piece always
+// starts a line of its own: its line ends become CR LF and an unended last
+// line is ended. Kept as one growing text, so appending costs only the
+// piece's length.
+class Lines
+{
+public:
+    void append(QStringView piece)
+    {
+        if (piece.isEmpty())
+            return;
+        appendLines(m_text, piece);
+        if (!isLineBreak(piece.back()))
+            m_text += crlf;
+    }
+    template <typename... Parts>
+    void appendJoined(const Parts &...parts)
+    {
+        QString piece;
+        ((piece += parts), ...);
+        append(QStringView(piece));
+    }
+    QString take() { return std::move(m_text); }
+
+private:
+    QString m_text;
+};
+
+QString heading(const QString &templ, QStringView placeholder, const QString &value, const QString &date)
+{
+    return replaced(replaced(templ, placeholder, value), u"%DATE%", date);
+}
+
+} // namespace
+
+QString BuildReport(const QList<TVersion> &versions, const QString &appName, const OutputTemplates &templates,
+                    const AppInformation &info, const DateText &dateText)
+{
+    const QString versionSeparator = LineBreakMark::decode(templates.verSepa);
+    const QString entrySeparator = LineBreakMark::decode(templates.debSepa);
+
+    Lines report;
+    report.appendJoined(templates.before, crlf);
+    report.append(QStringView(versionSeparator));
+    for (const TVersion &version : versions) {
+        report.appendJoined(heading(templates.verFont, u"%NAME%", version.Name, dateText.format(version.Date)), crlf);
+        for (qsizetype k = 0; k < version.Debugs.size(); ++k) {
+            const TDebug &entry = version.Debugs[k];
+            report.appendJoined(heading(templates.debFont, u"%NUMBER%", QString::number(k + 1), dateText.format(entry.Date)),
+                          entry.Text, crlf);
+            if (k + 1 < version.Debugs.size())
+                report.append(QStringView(entrySeparator));
+        }
+        report.append(QStringView(versionSeparator));
+    }
+    report.appendJoined(templates.after, crlf);
+
+    // Each replacement sees what the earlier ones put in.
+    QString text = report.take();
+    text = replaced(text, u"%APPNAME%", appName);
+    text = replaced(text, u"%CREATOR%", info.creator);
+    text = replaced(text, u"%INFO%", info.info);
+    text = replaced(text, u"%COMMENT%", info.comment);
+    text = replaced(text, u"%COMPANY%", info.company);
+    text = replaced(text, u"%OTHER1%", info.other1);
+    text = replaced(text, u"%OTHER2%", info.other2);
+    text = replaced(text, u"%OTHER3%", info.other3);
+
+    // Line breaks inside the values become CR LF like all others.
+    Lines result;
+    result.append(QStringView(text));
+    return result.take();
+}
+
+namespace ReportFile {
+
+QByteArray bytes(const QString &report, QString *refused)
+{
+    bool ok = false;
+    QByteArray out = Cp932::encode(report, &ok);
+    if (!ok) {
+        if (refused)
+            *refused = Cp932::unencodable(report);
+        return {};
+    }
+    return out;
+}
+
+QString cannotCreate(const QString &path)
+{
+    return QStringLiteral("ファイル %1 を作成できません")
+        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+}
+
+QString writeError()
+{
+    return QStringLiteral("ストリームへの書き込みエラー");
+}
+
+QString write(const QString &path, const QByteArray &bytes)
+{
+    // A write-protected report stays protected, as creating over it would fail
+    // on Windows.
+    const QFileInfo info(path);
+    if (info.exists() && (!info.isFile() || !info.isWritable()))
+        return cannotCreate(path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return cannotCreate(path);
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return writeError();
+    return {};
+}
+
+} // namespace ReportFile
