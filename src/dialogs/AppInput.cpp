@@ -39,7 +39,8 @@ constexpr int labelGap = 3;
 
 QString cannotWrite(const QString &path)
 {
-    return QStringLiteral("%1 に書き込めません").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    return QStringLiteral("%1 に書き込めません")
+        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
 }
 
 } // namespace
@@ -57,7 +58,8 @@ bool write(ProfileFile &file, const AppInformation &info)
     // Checked first, so a refused field leaves the document untouched.
     for (const StoredField &f : storedFields) {
         const QString &value = info.*f.field;
-        if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) || !Cp932::canEncode(value))
+        if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) ||
+            !Cp932::canEncode(value))
             return false;
     }
     for (const StoredField &f : storedFields)

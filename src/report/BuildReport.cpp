@@ -68,8 +68,7 @@ public:
         if (!isLineBreak(piece.back()))
             m_text += crlf;
     }
-    template <typename... Parts>
-    void appendJoined(const Parts &...parts)
+    template <typename... Parts> void appendJoined(const Parts &...parts)
     {
         QString piece;
         ((piece += parts), ...);
@@ -98,11 +97,13 @@ QString BuildReport(const QList<TVersion> &versions, const QString &appName, con
     report.appendJoined(templates.before, crlf);
     report.append(QStringView(versionSeparator));
     for (const TVersion &version : versions) {
-        report.appendJoined(heading(templates.verFont, u"%NAME%", version.Name, dateText.format(version.Date)), crlf);
+        report.appendJoined(
+            heading(templates.verFont, u"%NAME%", version.Name, dateText.format(version.Date)), crlf);
         for (qsizetype k = 0; k < version.Debugs.size(); ++k) {
             const TDebug &entry = version.Debugs[k];
-            report.appendJoined(heading(templates.debFont, u"%NUMBER%", QString::number(k + 1), dateText.format(entry.Date)),
-                          entry.Text, crlf);
+            report.appendJoined(
+                heading(templates.debFont, u"%NUMBER%", QString::number(k + 1), dateText.format(entry.Date)),
+                entry.Text, crlf);
             if (k + 1 < version.Debugs.size())
                 report.append(QStringView(entrySeparator));
         }
@@ -154,15 +155,21 @@ QString writeError()
 
 QString write(const QString &path, const QByteArray &bytes)
 {
-    // A write-protected report stays protected, as creating over it would fail
-    // on Windows.
+    // A write-protected file stays protected, as creating over it would fail
+    // on Windows; the owner's write bit counts even for an administrator.
     const QFileInfo info(path);
-    if (info.exists() && (!info.isFile() || !info.isWritable()))
+    if (info.exists() && (!info.isFile() || !info.isWritable() || !info.permission(QFile::WriteOwner)))
         return cannotCreate(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return cannotCreate(path);
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    // QSaveFile commits even when the buffered bytes failed to reach the disk
+    // at close, so the flush is checked here.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.cancelWriting();
+        return writeError();
+    }
+    if (!file.commit())
         return writeError();
     return {};
 }

@@ -67,7 +67,8 @@ QString fromEditor(const QPlainTextEdit *memo)
 
 QString cannotWrite(const QString &path)
 {
-    return QStringLiteral("%1 に書き込めません").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    return QStringLiteral("%1 に書き込めません")
+        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
 }
 
 } // namespace
@@ -150,6 +151,8 @@ TOutSetForm::TOutSetForm(QString programDir, Prompts &prompts, QWidget *parent)
 
     setTemplates(OutputTemplates::defaults());
     m_pages->setCurrentIndex(0);
+    // The status bar stays empty until the user enters an editor.
+    m_pages->setFocus();
     setFixedSize(clientWidth, clientHeight);
 }
 
@@ -211,7 +214,7 @@ void TOutSetForm::CompoEnter(QWidget *editor)
 
 OutputTemplates TOutSetForm::templates() const
 {
-    return OutputTemplates{fromEditor(m_before), fromEditor(m_after), m_verSepa->text(),
+    return OutputTemplates{fromEditor(m_before), fromEditor(m_after),   m_verSepa->text(),
                            m_debSepa->text(),    fromEditor(m_verFont), fromEditor(m_debFont)};
 }
 

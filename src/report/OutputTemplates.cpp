@@ -64,7 +64,8 @@ bool store(ProfileFile &file, const OutputTemplates &templates)
 {
     for (const Key &key : keys) {
         const QString value = storedForm(key, templates);
-        if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) || !Cp932::canEncode(value))
+        if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) ||
+            !Cp932::canEncode(value))
             return false;
     }
     for (const Key &key : keys)

@@ -11,7 +11,8 @@
 ReportCommands::ReportCommands(const Record &record, TOutSetForm &settings, TInputForm &information,
                                Prompts &prompts, QWidget *dialogParent)
     : m_record(record), m_settings(settings), m_information(information), m_prompts(prompts),
-      m_dialogParent(dialogParent), m_chooser([this](const QString &proposed) { return runSaveDialog(proposed); })
+      m_dialogParent(dialogParent),
+      m_chooser([this](const QString &proposed) { return runSaveDialog(proposed); })
 {}
 
 ReportCommands::~ReportCommands()
@@ -65,7 +66,8 @@ std::optional<QString> ReportCommands::runSaveDialog(const QString &proposed)
         m_save->setAcceptMode(QFileDialog::AcceptSave);
         m_save->setFileMode(QFileDialog::AnyFile);
         m_save->setDefaultSuffix(QStringLiteral("txt"));
-        m_save->setNameFilters({QStringLiteral("テキストファイル(*.txt)"), QStringLiteral("全てのファイル(*.*)")});
+        m_save->setNameFilters(
+            {QStringLiteral("テキストファイル(*.txt)"), QStringLiteral("全てのファイル(*.*)")});
         m_save->setSizeGripEnabled(true);
         m_save->selectNameFilter(m_save->nameFilters().constFirst());
     }

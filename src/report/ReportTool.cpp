@@ -57,12 +57,14 @@ int main(int argc, char **argv)
                                        QStringLiteral("FILE"));
     parser.addOption(dirOption);
     parser.addOption(outOption);
-    parser.addPositionalArgument(QStringLiteral("NAME"), QStringLiteral("アプリケーション名（.mod を付けない）。"));
+    parser.addPositionalArgument(QStringLiteral("NAME"),
+                                 QStringLiteral("アプリケーション名（.mod を付けない）。"));
     parser.process(app);
 
     const QStringList names = parser.positionalArguments();
     if (names.size() != 1)
-        return fail(QStringLiteral("アプリケーション名を一つ指定してください。使い方は --help で表示されます。"));
+        return fail(
+            QStringLiteral("アプリケーション名を一つ指定してください。使い方は --help で表示されます。"));
     const QString name = names.constFirst();
     const QString dir =
         parser.isSet(dirOption) ? parser.value(dirOption) : QCoreApplication::applicationDirPath();
@@ -83,7 +85,8 @@ int main(int argc, char **argv)
     AppInformation info;
     AppInformationFile::read(recordFile, info);
 
-    const QString report = BuildReport(record.Versions(), record.AppName(), templates, info, record.dateText());
+    const QString report =
+        BuildReport(record.Versions(), record.AppName(), templates, info, record.dateText());
     QString refused;
     const QByteArray bytes = ReportFile::bytes(report, &refused);
     if (!refused.isEmpty())
