@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 const QString crlf = QStringLiteral("\r\n");
@@ -53,20 +56,66 @@ void appendLines(QString &out, QStringView text)
     out += text.mid(from);
 }
 
-// The report is a list of lines, each ended by CR LF, so a piece always
-// starts a line of its own: its line ends become CR LF and an unended last
-// line is ended. Kept as one growing text, so appending costs only the
-// piece's length.
-class Lines
+// The application's placeholders, replaced in this order; each sees what
+// the earlier ones put in.
+class Placeholders
 {
 public:
+    Placeholders(const QString &appName, const AppInformation &info)
+        : m_values{{u"%APPNAME%", appName},      {u"%CREATOR%", info.creator}, {u"%INFO%", info.info},
+                   {u"%COMMENT%", info.comment}, {u"%COMPANY%", info.company}, {u"%OTHER1%", info.other1},
+                   {u"%OTHER2%", info.other2},   {u"%OTHER3%", info.other3}}
+    {
+        for (const auto &v : m_values)
+            m_lineBreaks =
+                m_lineBreaks || v.second.contains(QLatin1Char('\r')) || v.second.contains(QLatin1Char('\n'));
+    }
+
+    QString filled(QString text) const
+    {
+        for (const auto &v : m_values)
+            text = replaced(text, v.first, v.second);
+        return text;
+    }
+    bool valuesHoldLineBreaks() const { return m_lineBreaks; }
+
+private:
+    std::pair<QStringView, const QString &> m_values[8];
+    bool m_lineBreaks = false;
+};
+
+// The report is a list of lines, each ended by CR LF, so a piece always
+// starts a line of its own: its line ends become CR LF and an unended last
+// line is ended. No placeholder spans a line end, so filling in each piece
+// as it comes gives the same text as filling in the whole report, and the
+// report is gone over once, not once per placeholder.
+class Report
+{
+public:
+    explicit Report(const Placeholders &placeholders) : m_placeholders(placeholders) {}
+
     void append(QStringView piece)
     {
         if (piece.isEmpty())
             return;
-        appendLines(m_text, piece);
+        // Every placeholder begins with '%': most pieces go straight in.
+        if (!piece.contains(QLatin1Char('%'))) {
+            appendLines(m_text, piece);
+            if (!isLineBreak(piece.back()))
+                m_text += crlf;
+            return;
+        }
+        QString lines;
+        lines.reserve(piece.size() + 2);
+        appendLines(lines, piece);
         if (!isLineBreak(piece.back()))
-            m_text += crlf;
+            lines += crlf;
+        const QString filled = m_placeholders.filled(std::move(lines));
+        // Line breaks inside the values become CR LF like all others.
+        if (m_placeholders.valuesHoldLineBreaks())
+            appendLines(m_text, filled);
+        else
+            m_text += filled;
     }
     template <typename... Parts> void appendJoined(const Parts &...parts)
     {
@@ -77,6 +126,7 @@ public:
     QString take() { return std::move(m_text); }
 
 private:
+    const Placeholders &m_placeholders;
     QString m_text;
 };
 
@@ -92,8 +142,9 @@ QString BuildReport(const QList<TVersion> &versions, const QString &appName, con
 {
     const QString versionSeparator = LineBreakMark::decode(templates.verSepa);
     const QString entrySeparator = LineBreakMark::decode(templates.debSepa);
+    const Placeholders placeholders(appName, info);
 
-    Lines report;
+    Report report(placeholders);
     report.appendJoined(templates.before, crlf);
     report.append(QStringView(versionSeparator));
     for (const TVersion &version : versions) {
@@ -110,34 +161,32 @@ QString BuildReport(const QList<TVersion> &versions, const QString &appName, con
         report.append(QStringView(versionSeparator));
     }
     report.appendJoined(templates.after, crlf);
-
-    // Each replacement sees what the earlier ones put in.
-    QString text = report.take();
-    text = replaced(text, u"%APPNAME%", appName);
-    text = replaced(text, u"%CREATOR%", info.creator);
-    text = replaced(text, u"%INFO%", info.info);
-    text = replaced(text, u"%COMMENT%", info.comment);
-    text = replaced(text, u"%COMPANY%", info.company);
-    text = replaced(text, u"%OTHER1%", info.other1);
-    text = replaced(text, u"%OTHER2%", info.other2);
-    text = replaced(text, u"%OTHER3%", info.other3);
-
-    // Line breaks inside the values become CR LF like all others.
-    Lines result;
-    result.append(QStringView(text));
-    return result.take();
+    return report.take();
 }
 
 namespace ReportFile {
 
 QByteArray bytes(const QString &report, QString *refused)
 {
-    bool ok = false;
-    QByteArray out = Cp932::encode(report, &ok);
-    if (!ok) {
-        if (refused)
-            *refused = Cp932::unencodable(report);
-        return {};
+    // Converted a block of lines at a time: a long report's intermediate
+    // copies then stay small.
+    constexpr qsizetype block = 16 * 1024;
+    QByteArray out;
+    out.reserve(report.size() + report.size() / 2);
+    for (qsizetype from = 0; from < report.size();) {
+        qsizetype to = std::min(report.size(), from + block);
+        if (to < report.size()) {
+            const qsizetype lineEnd = report.indexOf(QLatin1Char('\n'), to);
+            to = lineEnd < 0 ? report.size() : lineEnd + 1;
+        }
+        bool ok = false;
+        out += Cp932::encode(report.mid(from, to - from), &ok);
+        if (!ok) {
+            if (refused)
+                *refused = Cp932::unencodable(report);
+            return {};
+        }
+        from = to;
     }
     return out;
 }
