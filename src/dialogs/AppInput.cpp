@@ -74,6 +74,7 @@ TInputForm::TInputForm(const Record &record, Prompts &prompts, QWidget *parent)
 {
     setObjectName(QStringLiteral("InputForm"));
     setWindowTitle(QStringLiteral("アプリケーション情報"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(QFont(QString::fromUtf16(UiSetup::kProportionalFont), 9));
 
     auto *upper = new QFrame(this);

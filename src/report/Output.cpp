@@ -78,6 +78,7 @@ TOutSetForm::TOutSetForm(QString programDir, Prompts &prompts, QWidget *parent)
 {
     setObjectName(QStringLiteral("OutSetForm"));
     setWindowTitle(QStringLiteral("出力設定"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(QFont(QString::fromUtf16(UiSetup::kProportionalFont), 9));
 
     auto *outer = new QVBoxLayout(this);
@@ -140,6 +141,9 @@ TOutSetForm::TOutSetForm(QString programDir, Prompts &prompts, QWidget *parent)
     m_status = new QStatusBar(this);
     m_status->setObjectName(QStringLiteral("StatusBar1"));
     m_status->setSizeGripEnabled(false);
+    // The longest legend is wider than the dialog in the proportional font
+    // here; in the editors' fixed-pitch font it fits whole.
+    m_status->setFont(QFont(QString::fromUtf16(UiSetup::kFixedFont), 9));
     outer->addWidget(m_status);
 
     // OK closes even when the store fails: the error box has told why.
