@@ -13,6 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -41,6 +44,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quillbar-report"));
+    // Qt's own lines of the help ("Usage:", "Options:") in Japanese too.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -49,7 +57,7 @@ int main(int argc, char **argv)
         "会社名は空です。ファイルを読むだけで、記録や設定は書き換えません。"));
     parser.addHelpOption();
     const QCommandLineOption dirOption(QStringLiteral("dir"),
-                                       QStringLiteral("記録ファイルと Quillbar.ini のあるフォルダー "
+                                       QStringLiteral("記録ファイルと Quillbar.ini のあるフォルダー"
                                                       "（既定はこのツールのあるフォルダー）。"),
                                        QStringLiteral("DIR"));
     const QCommandLineOption outOption(QStringLiteral("out"),

@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QInputMethodEvent>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -410,6 +412,79 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(settingsFile()));
     }
 
+    void settingsDialogLayout()
+    {
+        QCOMPARE(m_settings->windowTitle(), QStringLiteral("出力設定"));
+        QCOMPARE(m_settings->minimumSize(), QSize(626, 519));
+        QCOMPARE(m_settings->maximumSize(), QSize(626, 519));
+        QVERIFY(control<QPushButton>(m_settings.get(), "OKBtn")->isDefault());
+        QCOMPARE(control<QPushButton>(m_settings.get(), "CancelBtn")->text(), QStringLiteral("キャンセル"));
+        auto *pages = control<QTabWidget>(m_settings.get(), "PageControl1");
+        QCOMPARE(pages->count(), 2);
+        QCOMPARE(pages->tabText(0), QStringLiteral("全体"));
+        QCOMPARE(pages->tabText(1), QStringLiteral("中心部"));
+        for (const char *name : {"Before", "After", "VerFont", "DebFont"}) {
+            QPlainTextEdit *m = memo(name);
+            QCOMPARE(m->font().family(), QString::fromUtf16(UiSetup::kFixedFont));
+            QCOMPARE(m->font().pointSize(), 9);
+            QCOMPARE(m->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+            QCOMPARE(m->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        }
+        const QStringList captions{"本体の前部分",         "本体の後部分",   "バージョンごとの区切り",
+                                   "デバッグごとの区切り", "バージョン書式", "個別の書式"};
+        m_settings->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_settings.get()));
+        for (int i = 0; i < captions.size(); ++i) {
+            pages->setCurrentIndex(i < 2 ? 0 : 1);
+            auto *panel = control<QLabel>(m_settings.get(), qPrintable(QStringLiteral("Panel%1").arg(i + 1)));
+            QCOMPARE(panel->text(), captions[i]);
+            QCOMPARE(panel->height(), 17);
+            QCOMPARE(panel->palette().color(QPalette::Window), QColor(Qt::green));
+            // As wide as the editor below it.
+            const QWidget *below = panel->parentWidget()
+                                       ->layout()
+                                       ->itemAt(panel->parentWidget()->layout()->indexOf(panel) + 1)
+                                       ->widget();
+            QVERIFY(below);
+            QCOMPARE(below->geometry().left(), panel->geometry().left());
+            QCOMPARE(below->width(), panel->width());
+            QCOMPARE(below->geometry().top(), panel->geometry().bottom() + 1);
+        }
+        m_settings->reject();
+    }
+
+    void enterConfirmsAndEscapeCancels_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("settings: Enter") << "settings" << int(Qt::Key_Return) << true;
+        QTest::newRow("settings: Escape") << "settings" << int(Qt::Key_Escape) << false;
+        QTest::newRow("information: Enter") << "info" << int(Qt::Key_Return) << true;
+        QTest::newRow("information: Escape") << "info" << int(Qt::Key_Escape) << false;
+    }
+    void enterConfirmsAndEscapeCancels()
+    {
+        QFETCH(QString, form);
+        QFETCH(int, key);
+        QFETCH(bool, stored);
+        const bool settings = form == QLatin1String("settings");
+        QDialog *dialog = settings ? static_cast<QDialog *>(m_settings.get()) : m_info.get();
+        const QString file = settings ? settingsFile() : m_record->recordPath();
+        dialog->show();
+        QApplication::setActiveWindow(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        if (settings)
+            control<QTabWidget>(dialog, "PageControl1")->setCurrentIndex(1);
+        QLineEdit *target = settings ? edit("VerSepa") : field("Other2");
+        target->setFocus();
+        target->setText(QStringLiteral("typed"));
+        QTest::keyClick(target, Qt::Key(key));
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(dialog->result(), stored ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        QCOMPARE(TestSupport::readFile(file).contains("=typed\r\n"), stored);
+    }
+
     void okStoresUnchangedDefaults()
     {
         showAndPress(m_settings.get(), "OKBtn");
@@ -598,6 +673,37 @@ private Q_SLOTS:
             QVERIFY(value.isEmpty());
         control<QPushButton>(m_info.get(), "CancelBtn")->click();
         QVERIFY(!QFile::exists(m_record->recordPath()));
+    }
+
+    void informationDialogLayout()
+    {
+        QCOMPARE(m_info->windowTitle(), QStringLiteral("アプリケーション情報"));
+        QCOMPARE(m_info->minimumSize(), QSize(450, 375));
+        QCOMPARE(m_info->maximumSize(), QSize(450, 375));
+        QVERIFY(control<QPushButton>(m_info.get(), "OKBtn")->isDefault());
+        const QStringList names{"Creator", "Info", "Comment", "Company", "Other1", "Other2", "Other3"};
+        const QStringList labels{"開発者", "説明", "コメント", "会社名", "その他１", "その他２", "その他３"};
+        for (int i = 0; i < names.size(); ++i) {
+            QLineEdit *e = field(qPrintable(names[i]));
+            QCOMPARE(e->width(), 393);
+            QCOMPARE(e->y(), field("Creator")->y() + 40 * i);
+            QLabel *label = nullptr;
+            for (QLabel *l : m_info->findChildren<QLabel *>())
+                if (l->buddy() == e)
+                    label = l;
+            QVERIFY(label);
+            QCOMPARE(label->text(), labels[i]);
+            QCOMPARE(label->geometry().bottom() + 1 + 3, e->y());
+        }
+        // Tab runs through the edits from top to bottom, then OK, then Cancel.
+        QStringList order;
+        QWidget *w = field("Creator");
+        do {
+            if (w->focusPolicy() & Qt::TabFocus)
+                order << w->objectName();
+            w = w->nextInFocusChain();
+        } while (w != field("Creator"));
+        QCOMPARE(order, names + QStringList({"OKBtn", "CancelBtn"}));
     }
 
     void okWritesOnlyTheSixStoredFields()
