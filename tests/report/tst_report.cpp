@@ -651,6 +651,42 @@ private Q_SLOTS:
         QCOMPARE(TestSupport::readFile(settingsFile()), before);
     }
 
+    // A file size limit stands in for a full disk.
+    void storesOnAFullDiskLeaveTheFilesAsTheyWere_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("settings") << "settings";
+        QTest::newRow("information") << "info";
+    }
+    void storesOnAFullDiskLeaveTheFilesAsTheyWere()
+    {
+#ifdef Q_OS_LINUX
+        QFETCH(QString, form);
+        const bool settings = form == QLatin1String("settings");
+        const QString path = settings ? settingsFile() : m_record->recordPath();
+        const QByteArray before = settings ? QByteArray("[output]\r\nbefore=old\r\n")
+                                           : QByteArray("[application]\r\ncreator=old\r\n");
+        TestSupport::writeFile(path, before);
+        field("Info")->setText(QString(200, QLatin1Char('i')));
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 100;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        if (settings)
+            m_settings->OKBtnClick();
+        else
+            m_info->OKBtnClick();
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
+        QCOMPARE(m_prompts->texts(QStringLiteral("error")),
+                 QStringList{QStringLiteral("%1 に書き込めません").arg(nativeAbsolute(path))});
+        QCOMPARE(TestSupport::readFile(path), before);
+#else
+        QSKIP("needs a file size limit");
+#endif
+    }
+
     void storeRefusesWhatTheFileCannotHold()
     {
         OutputTemplates t = OutputTemplates::defaults();
