@@ -356,6 +356,15 @@ private Q_SLOTS:
                                                      end;
 
         c = {};
+        c.appName = QStringLiteral("%CRE");
+        c.info.creator = QStringLiteral("C");
+        c.info.comment = QStringLiteral("%OTHER");
+        c.info.other1 = QStringLiteral("O");
+        c.templates.before = QStringLiteral("%APPNAME%ATOR% %COMMENT%1%");
+        QTest::newRow("placeholder completed by a value")
+            << c << QStringList{QStringLiteral("C O"), QString(), hyphens()} + end;
+
+        c = {};
         c.versions = {
             version(QStringLiteral("1.0"), dayD, {{QStringLiteral("%COMMENT%|%OTHER2%%OTHER3%"), dayD}})};
         c.templates.before = QStringLiteral("%CREATOR%|%INFO%");
