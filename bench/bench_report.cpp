@@ -39,6 +39,15 @@ void fill(Record &record, int entries)
     }
 }
 
+// Reads and writes more memory than any cache holds, so the next build starts
+// as a report command does: with the record and the report not in cache.
+void evictCaches()
+{
+    static std::vector<char> junk(96 * 1024 * 1024);
+    for (size_t i = 0; i < junk.size(); i += 64)
+        junk[i] = static_cast<char>(junk[i] + 1);
+}
+
 struct Timing
 {
     double buildMs;
@@ -47,7 +56,7 @@ struct Timing
 };
 
 // The fastest of a few rounds, so a busy machine disturbs the figures less.
-Timing measure(int entries)
+Timing measure(int entries, bool cold)
 {
     const QDate day(2026, 12, 15);
     Record record(QStringLiteral("/nonexistent"), DateText(QLocale::c()), [day] { return day; });
@@ -65,6 +74,8 @@ Timing measure(int entries)
     std::vector<double> bytes;
     qsizetype size = 0;
     for (int r = 0; r < rounds; ++r) {
+        if (cold)
+            evictCaches();
         QElapsedTimer t;
         t.start();
         const QString report =
@@ -86,17 +97,22 @@ Timing measure(int entries)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::printf("%10s %12s %12s %12s %12s\n", "entries", "report bytes", "build ms", "bytes ms", "total ms");
-    Timing previous{};
-    for (int entries : {10000, 100000}) {
-        const Timing t = measure(entries);
-        const double total = t.buildMs + t.bytesMs;
-        std::printf("%10d %12lld %12.2f %12.2f %12.2f", entries, static_cast<long long>(t.bytes), t.buildMs,
-                    t.bytesMs, total);
-        if (previous.buildMs > 0)
-            std::printf("   x%.1f against 10,000", total / (previous.buildMs + previous.bytesMs));
-        std::printf("\n");
-        previous = t;
+    for (bool cold : {false, true}) {
+        std::printf(cold ? "caches emptied before each build (as a report command meets them):\n"
+                         : "repeated builds (record and report stay in the caches as far as they fit):\n");
+        std::printf("%10s %12s %12s %12s %12s\n", "entries", "report bytes", "build ms", "bytes ms",
+                    "total ms");
+        Timing previous{};
+        for (int entries : {10000, 100000}) {
+            const Timing t = measure(entries, cold);
+            const double total = t.buildMs + t.bytesMs;
+            std::printf("%10d %12lld %12.2f %12.2f %12.2f", entries, static_cast<long long>(t.bytes),
+                        t.buildMs, t.bytesMs, total);
+            if (previous.buildMs > 0)
+                std::printf("   x%.1f against 10,000", total / (previous.buildMs + previous.bytesMs));
+            std::printf("\n");
+            previous = t;
+        }
     }
     std::printf("goals: 10,000 entries under 30 ms; 100,000 no more than 12 times 10,000\n");
     return 0;

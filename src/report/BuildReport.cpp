@@ -94,6 +94,10 @@ class Report
 public:
     explicit Report(const Placeholders &placeholders) : m_placeholders(placeholders) {}
 
+    // Room for the whole text up front spares a long report the copies of
+    // growing step by step.
+    void reserve(qsizetype size) { m_text.reserve(size); }
+
     void append(QStringView piece)
     {
         if (piece.isEmpty())
@@ -130,6 +134,20 @@ private:
     QString m_text;
 };
 
+// A little more than the report usually takes: the texts as they stand, the
+// line breaks that may be added and the dates and numbers put in.
+qsizetype expectedSize(const QList<TVersion> &versions, const OutputTemplates &t)
+{
+    constexpr qsizetype filledIn = 32;
+    qsizetype size = t.before.size() + t.after.size() + t.verSepa.size() + 2 * filledIn;
+    for (const TVersion &v : versions) {
+        size += t.verFont.size() + v.Name.size() + t.verSepa.size() + filledIn;
+        for (const TDebug &d : v.Debugs)
+            size += t.debFont.size() + d.Text.size() + t.debSepa.size() + filledIn;
+    }
+    return size + size / 8;
+}
+
 QString heading(const QString &templ, QStringView placeholder, const QString &value, const QString &date)
 {
     return replaced(replaced(templ, placeholder, value), u"%DATE%", date);
@@ -145,6 +163,7 @@ QString BuildReport(const QList<TVersion> &versions, const QString &appName, con
     const Placeholders placeholders(appName, info);
 
     Report report(placeholders);
+    report.reserve(expectedSize(versions, templates));
     report.appendJoined(templates.before, crlf);
     report.append(QStringView(versionSeparator));
     for (const TVersion &version : versions) {
