@@ -23,7 +23,7 @@ bool listedBefore(const QString &a, const QString &b)
 bool hiddenHere(const QString &name)
 {
     return name.startsWith(QLatin1Char('.')) &&
-           name.compare(QStringLiteral(".mod"), Qt::CaseInsensitive) != 0;
+           name != QStringLiteral(".mod");
 }
 
 // The label was laid out for a narrower font than the one standing in for it
@@ -88,10 +88,12 @@ QStringList TFileForm::fileNames()
 void TFileForm::readList()
 {
     FileList->clear();
-    // Without QDir::System sockets and broken links stay out; the pattern
-    // ignores letter case.
+    // Without QDir::System sockets and broken links stay out. The extension
+    // is matched as the file system compares names: "c.MOD" is a different
+    // file from "c.mod", the record of "c".
     QDir dir(m_programDir);
-    QStringList names = dir.entryList({QStringLiteral("*.mod")}, QDir::Files | QDir::Hidden, QDir::NoSort);
+    QStringList names = dir.entryList({QStringLiteral("*.mod")},
+                                      QDir::Files | QDir::Hidden | QDir::CaseSensitive, QDir::NoSort);
     names.removeIf([](const QString &name) { return hiddenHere(name); });
     std::sort(names.begin(), names.end(), listedBefore);
     FileList->addItems(names);

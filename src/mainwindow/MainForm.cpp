@@ -1,6 +1,13 @@
 #include "MainForm.h"
 
+#include "About.h"
 #include "CalDialog.h"
+#include "FileDialog.h"
+#include "AppInput.h"
+#include "MainMenu.h"
+#include "Output.h"
+#include "ReportCommands.h"
+#include "StartupRegistration.h"
 #include "InputGuard.h"
 #include "Prompts.h"
 #include "Record.h"
@@ -12,7 +19,13 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,6 +48,44 @@ constexpr int statusBarHeight = 19;
 
 const QString lastOneText = QStringLiteral("最後の１つなので削除できません。");
 const QString deleteQuestion = QStringLiteral("この項目を削除していいですか？");
+
+const QString renameCaption = QStringLiteral("アプリケーション名入力");
+const QString renamePrompt = QStringLiteral("新しい名前を入力してください。");
+const QString overwriteQuestion = QStringLiteral("すでに同じ名前のアプリケーションがあります。\r\n上書きしますか?");
+const QString deleteOldQuestion = QStringLiteral("\r\nを削除しますか?");
+const QString deleteOldFailed =
+    QStringLiteral("削除に失敗しました。\r\n存在しないか、他のアプリケーションが開いています。\r\n"
+                   "前者の場合、問題ありませんが、\r\n後者の場合、うっとおしいなら自分で削除してください。");
+const QString registerQuestion = QStringLiteral("このアプリケーションをスタートアップに登録します。\r\n%1\r\nよろしいですか？");
+const QString registered = QStringLiteral(
+    "登録しました。\r\nアンインストール時には必ず「スタートアップ」→「上記の設定を解除」で設定を削除してください。");
+const QString unregisterQuestion = QStringLiteral("このアプリケーションをスタートアップから削除します。\r\nよろしいですか？");
+const QString unregistered = QStringLiteral("削除しました。\r\n");
+const QString unregisterFailed = QStringLiteral("削除に失敗しました。\r\n登録されていないかもしれません。");
+
+} // namespace
+
+QStringList TMainBody::defaultRescueFolders()
+{
+    const QString folder = QStringLiteral("Quillbar 退避");
+    QStringList folders;
+    for (const QString &base : {QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath(),
+                                QDir::tempPath()})
+        if (!base.isEmpty())
+            folders << QDir(base).filePath(folder);
+    return folders;
+}
+
+namespace {
+
+// The application name of a chosen record file: the file name without its
+// folder and without the last dot and what follows it.
+QString applicationNameOf(const QString &chosenFile)
+{
+    const QString file = QFileInfo(chosenFile).fileName();
+    const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? file : file.left(dot);
+}
 
 enum Panel { versionDatePanel = 1, debugDatePanel = 3, clockPanel = 5, appNamePanel = 6 };
 
@@ -111,7 +162,8 @@ QString toMemo(QString text)
 TMainBody::TMainBody(Record &record, Prompts &prompts, QWidget *parent)
     : QMainWindow(parent, Qt::FramelessWindowHint | Qt::Tool), m_record(record), m_prompts(prompts),
       m_dialogRunner([](QDialog &dialog) { return dialog.exec(); }),
-      m_menuRunner([](QMenu &menu, const QPoint &at) { menu.popup(at); })
+      m_menuRunner([](QMenu &menu, const QPoint &at) { menu.popup(at); }),
+      m_urlOpener([](const QUrl &url) { QDesktopServices::openUrl(url); })
 {
     setObjectName(QStringLiteral("MainBody"));
     setWindowTitle(QStringLiteral("Quillbar"));
@@ -121,6 +173,8 @@ TMainBody::TMainBody(Record &record, Prompts &prompts, QWidget *parent)
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     MainMenu1->setFixedHeight(menuBarHeight);
     setMenuBar(MainMenu1);
+    menu = std::make_unique<MainMenuItems>(buildMainMenu(MainMenu1));
+    connectMainMenu();
 
     buildControls();
     buildPopups();
@@ -241,6 +295,10 @@ void TMainBody::buildPopups()
 void TMainBody::setDialogs(const Dialogs &dialogs)
 {
     m_dialogs = dialogs;
+    m_report.reset();
+    if (dialogs.outSetForm && dialogs.inputForm)
+        m_report = std::make_unique<ReportCommands>(m_record, *dialogs.outSetForm, *dialogs.inputForm, m_prompts,
+                                                    this);
 }
 
 void TMainBody::setDialogRunner(DialogRunner runner)
@@ -268,8 +326,160 @@ void TMainBody::FormCreate(int barTop, int barHeight, const QRect &screen)
 
 void TMainBody::FormDestroy()
 {
-    if (const RecordResult saved = m_record.SaveRecord(); !saved)
+    const RecordResult saved = m_record.SaveRecord();
+    if (saved)
+        return;
+    // The program ends now: what could not go to its file goes somewhere
+    // else, and the user is told where.
+    QString where;
+    if (m_record.SaveRescueCopy(m_rescueFolders, &where))
+        m_prompts.error(saved.error + QStringLiteral("\r\n記録は %1 に退避しました。").arg(where));
+    else
+        m_prompts.error(saved.error + QStringLiteral("\r\n記録を退避できませんでした。"));
+}
+
+void TMainBody::connectMainMenu()
+{
+    connect(menu->Open1, &QAction::triggered, this, &TMainBody::Open2Click);
+    connect(menu->Save2, &QAction::triggered, this, &TMainBody::Save1Click);
+    connect(menu->CN1, &QAction::triggered, this, &TMainBody::CNClick);
+    connect(menu->I2, &QAction::triggered, this, &TMainBody::I1Click);
+    connect(menu->New1, &QAction::triggered, this, &TMainBody::New2Click);
+    connect(menu->X2, &QAction::triggered, this, &TMainBody::X1Click);
+    connect(menu->N13, &QAction::triggered, this, &TMainBody::N13Click);
+    connect(menu->N1, &QAction::triggered, this, &TMainBody::N1Click);
+    connect(menu->O4, &QAction::triggered, this, &TMainBody::O4Click);
+    connect(menu->A1, &QAction::triggered, this, &TMainBody::A1Click);
+    connect(menu->M3, &QAction::triggered, this, &TMainBody::M2Click);
+    connect(menu->About1, &QAction::triggered, this, &TMainBody::About1Click);
+    connect(menu->H2, &QAction::triggered, this, &TMainBody::H1Click);
+    connect(menu->M4, &QAction::triggered, this, &TMainBody::M1Click);
+}
+
+bool TMainBody::save()
+{
+    const RecordResult saved = m_record.SaveRecord();
+    if (!saved)
         m_prompts.error(saved.error);
+    return saved.ok;
+}
+
+void TMainBody::Open2Click()
+{
+    TFileForm *form = m_dialogs.fileForm;
+    if (!form || !confirmed(*form))
+        return;
+    if (!save())
+        return;
+    if (const RecordResult loaded = m_record.LoadRecord(applicationNameOf(form->fileName())); !loaded)
+        m_prompts.error(loaded.error);
+}
+
+void TMainBody::Save1Click()
+{
+    save();
+}
+
+void TMainBody::CNClick()
+{
+    const QString oldName = m_record.AppName();
+    const std::optional<QString> typed = m_prompts.input(renameCaption, renamePrompt, oldName);
+    if (!typed)
+        return;
+    const QString &name = *typed;
+    // A name that cannot be a record file here would be kept and then lose
+    // the record at the end: it is refused before anything changes.
+    if (const QString problem = Record::nameProblem(name); !problem.isEmpty()) {
+        m_prompts.error(problem);
+        return;
+    }
+    // The folder is asked afresh, and the file system compares the names.
+    if (QFileInfo::exists(m_record.recordPath(name)) &&
+        m_prompts.warningYesCancel(overwriteQuestion) != Prompts::Answer::Yes)
+        return;
+    if (m_prompts.confirmYesNo(oldName + deleteOldQuestion) == Prompts::Answer::Yes &&
+        !QFile::remove(m_record.recordPath(oldName)))
+        m_prompts.notice(deleteOldFailed);
+    m_record.setAppName(name);
+    RefreshView(ViewMode::keep, ViewMode::keep);
+    save();
+}
+
+void TMainBody::I1Click()
+{
+    if (m_dialogs.inputForm)
+        confirmed(*m_dialogs.inputForm);
+}
+
+void TMainBody::New2Click()
+{
+    if (!save())
+        return;
+    // The fresh record gets a name of its own, so that its next save cannot
+    // go over the record that was open.
+    m_record.setAppName(m_record.freshAppName());
+    m_record.ResetRecord();
+}
+
+void TMainBody::X1Click()
+{
+    Q_EMIT exitRequested();
+}
+
+void TMainBody::N13Click()
+{
+    if (!m_startup)
+        return;
+    if (m_prompts.warningYesCancel(registerQuestion.arg(m_startup->storeDescription())) != Prompts::Answer::Yes)
+        return;
+    QString error;
+    if (m_startup->add(&error))
+        m_prompts.notice(registered);
+    else
+        m_prompts.error(error);
+}
+
+void TMainBody::N1Click()
+{
+    if (!m_startup)
+        return;
+    if (m_prompts.warningYesCancel(unregisterQuestion) != Prompts::Answer::Yes)
+        return;
+    m_prompts.notice(m_startup->remove() ? unregistered : unregisterFailed);
+}
+
+void TMainBody::O4Click()
+{
+    if (m_report)
+        m_report->O4Click();
+}
+
+void TMainBody::A1Click()
+{
+    if (m_report)
+        m_report->A1Click();
+}
+
+void TMainBody::M2Click()
+{
+    if (m_dialogs.outSetForm)
+        confirmed(*m_dialogs.outSetForm);
+}
+
+void TMainBody::About1Click()
+{
+    if (m_dialogs.aboutBox)
+        confirmed(*m_dialogs.aboutBox);
+}
+
+void TMainBody::H1Click()
+{
+    m_urlOpener(QUrl(QString::fromLatin1(MakerContact::kPage)));
+}
+
+void TMainBody::M1Click()
+{
+    m_urlOpener(QUrl(QString::fromLatin1(MakerContact::kMail)));
 }
 
 void TMainBody::RefreshView(ViewMode versionMode, ViewMode debugMode)

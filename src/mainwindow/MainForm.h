@@ -3,7 +3,10 @@
 #include <QMainWindow>
 #include <QtGlobal>
 
+#include <QStringList>
+
 #include <functional>
+#include <memory>
 
 class Prompts;
 class QAction;
@@ -17,10 +20,16 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 class Record;
+class StartupRegistration;
 class StatusPanels;
+class QUrl;
+struct MainMenuItems;
 class TAboutBox;
 class TCalForm;
+class ReportCommands;
 class TFileForm;
+class TInputForm;
+class TOutSetForm;
 class TVerForm;
 
 // The main window: the version and entry selectors, the selected entry's
@@ -40,6 +49,8 @@ public:
         TCalForm *calForm = nullptr;
         TVerForm *verForm = nullptr;
         TAboutBox *aboutBox = nullptr;
+        TOutSetForm *outSetForm = nullptr;
+        TInputForm *inputForm = nullptr;
     };
 
     // Shows a modal dialog and returns its result (1 OK, 2 Cancel).
@@ -51,7 +62,10 @@ public:
     // Saves the open record; a failure is shown in the error box.
     ~TMainBody() override;
 
+    // Also makes the report commands, which need both report dialogs.
     void setDialogs(const Dialogs &dialogs);
+    // The output commands; null until the report dialogs are set.
+    ReportCommands *report() const { return m_report.get(); }
     const Dialogs &dialogs() const { return m_dialogs; }
 
     // Tests answer dialogs and catch popups here instead of blocking.
@@ -70,6 +84,18 @@ public:
     // Refills the selectors from the record, selects by the two modes and
     // shows the selected entry's text and the record's status panels.
     void RefreshView(ViewMode versionMode, ViewMode debugMode);
+
+    // Where the start-up commands register the program.
+    void setStartupRegistration(StartupRegistration *registration) { m_startup = registration; }
+    // Opens a web or mail address with the desktop's default handler.
+    using UrlOpener = std::function<void(const QUrl &)>;
+    void setUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
+    // Where the record goes when the save at the end fails, first that takes
+    // it; none unless set. The program sets the user's documents, home and
+    // temporary folders.
+    static QStringList defaultRescueFolders();
+    void setRescueFolders(QStringList folders) { m_rescueFolders = std::move(folders); }
+    const QStringList &rescueFolders() const { return m_rescueFolders; }
 
     void setClockText(const QString &text);
     QString panelText(int panel) const;
@@ -96,6 +122,7 @@ public:
     QAction *DateDeb;
 
     QMenuBar *MainMenu1;
+    std::unique_ptr<MainMenuItems> menu;
     QTimer *Timer1;
 
 public Q_SLOTS:
@@ -113,10 +140,32 @@ public Q_SLOTS:
     void DelDebClick();
     void DateDebClick();
 
+    void Open2Click();
+    void Save1Click();
+    void CNClick();
+    void I1Click();
+    void New2Click();
+    void X1Click();
+    void N13Click();
+    void N1Click();
+    void O4Click();
+    void A1Click();
+    void M2Click();
+    void About1Click();
+    void H1Click();
+    void M1Click();
+
+Q_SIGNALS:
+    // The user ended the program from the menu.
+    void exitRequested();
+
 private:
     void buildControls();
     void buildPopups();
     void FormDestroy();
+    void connectMainMenu();
+    // Saves the record; a failure is shown in the error box.
+    bool save();
 
     // The selected version and entry; -1 when there is none.
     int versionIndex() const;
@@ -128,4 +177,8 @@ private:
     Dialogs m_dialogs;
     DialogRunner m_dialogRunner;
     MenuRunner m_menuRunner;
+    StartupRegistration *m_startup = nullptr;
+    UrlOpener m_urlOpener;
+    QStringList m_rescueFolders;
+    std::unique_ptr<ReportCommands> m_report;
 };

@@ -216,7 +216,7 @@ private Q_SLOTS:
 
         QCOMPARE(w.Timer1->interval(), 10);
         QVERIFY(w.Timer1->isActive());
-        QVERIFY(w.MainMenu1->actions().isEmpty());
+        QCOMPARE(w.MainMenu1->actions().size(), 4);
         QCOMPARE(w.menuBar(), w.MainMenu1);
     }
 
@@ -859,13 +859,44 @@ private Q_SLOTS:
         QVERIFY(m_prompts.shown().isEmpty());
     }
 
-    void failedSaveAtDestructionIsReported()
+    // A failed save at the end loses nothing: the record goes to a rescue
+    // file and the error box says where.
+    void failedSaveAtDestructionLeavesARescueCopy()
     {
-        m_record->setAppName(QStringLiteral("no-such-folder/Tool"));
+        m_record->setAppName(QStringLiteral("Tool"));
+        m_record->SetDebugText(0, 0, QStringLiteral("救出"));
+        const QString file = m_dir->filePath(QStringLiteral("Tool.mod"));
+        TestSupport::writeFile(file, "[version]\r\ncount=1\r\n");
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner));
+        const QString rescue = m_dir->filePath(QStringLiteral("rescue"));
+        m_window->setRescueFolders({rescue});
+
         m_window.reset();
+
+        QCOMPARE(TestSupport::readFile(file), QByteArray("[version]\r\ncount=1\r\n"));
+        const QStringList copies = QDir(rescue).entryList(QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        const QString copy = QDir(rescue).filePath(copies.first());
+        QVERIFY(TestSupport::readFile(copy).contains(Cp932::encode(QStringLiteral("text0-0=救出"))));
         const QStringList errors = m_prompts.texts(QStringLiteral("error"));
         QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors[0].contains(QStringLiteral("Tool.mod")), qPrintable(errors[0]));
+        QVERIFY2(errors[0].startsWith(file + QStringLiteral(" に書き込めません\r\n")), qPrintable(errors[0]));
+        QVERIFY2(errors[0].contains(copy), qPrintable(errors[0]));
+    }
+
+    void failedSaveAndRescueAreBothReported()
+    {
+        const QString file = m_dir->filePath(QStringLiteral("新規アプリケーション.mod"));
+        TestSupport::writeFile(file, "");
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner));
+        const QString blocked = m_dir->filePath(QStringLiteral("blocked"));
+        TestSupport::writeFile(blocked, "a file where the folder should be");
+        m_window->setRescueFolders({blocked + QStringLiteral("/rescue")});
+
+        m_window.reset();
+
+        QCOMPARE(m_prompts.texts(QStringLiteral("error")),
+                 QStringList{file + QStringLiteral(" に書き込めません\r\n記録を退避できませんでした。")});
     }
 };
 
