@@ -22,6 +22,14 @@ const QString yesText = QStringLiteral("はい(&Y)");
 const QString noText = QStringLiteral("いいえ(&N)");
 const QString cancelText = QStringLiteral("キャンセル");
 
+// The program's texts break lines with CR LF; a label breaks at LF alone.
+QString shown(const QString &text)
+{
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return out;
+}
+
 QRect availableScreen(QWidget *parent)
 {
     QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
@@ -65,7 +73,8 @@ bool tallerThanScreen(const QString &text, QWidget *parent)
 Prompts::Answer askYesNo(QMessageBox::Icon icon, const QString &caption, const QString &text,
                          const QString &secondText, Prompts::Answer second, QWidget *parent)
 {
-    QMessageBox box(icon, caption, text, QMessageBox::NoButton, parent);
+    QMessageBox box(icon, caption, shown(text), QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
     QPushButton *yes = box.addButton(yesText, QMessageBox::YesRole);
     QPushButton *other = box.addButton(secondText, QMessageBox::NoRole);
     box.setDefaultButton(yes);
@@ -82,10 +91,10 @@ WidgetPrompts::WidgetPrompts(QString title, QWidget *parent) : m_title(std::move
 void WidgetPrompts::notice(const QString &text)
 {
     if (tallerThanScreen(text, m_parent)) {
-        scrollingNotice(m_title, text, m_parent);
+        scrollingNotice(m_title, shown(text), m_parent);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, m_title, text, QMessageBox::NoButton, m_parent);
+    QMessageBox box(QMessageBox::NoIcon, m_title, shown(text), QMessageBox::NoButton, m_parent);
     box.setTextFormat(Qt::PlainText);
     QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
@@ -95,7 +104,7 @@ void WidgetPrompts::notice(const QString &text)
 
 void WidgetPrompts::error(const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, m_title, text, QMessageBox::NoButton, m_parent);
+    QMessageBox box(QMessageBox::Critical, m_title, shown(text), QMessageBox::NoButton, m_parent);
     box.setTextFormat(Qt::PlainText);
     QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
@@ -124,7 +133,7 @@ std::optional<QString> WidgetPrompts::input(const QString &caption, const QStrin
     QInputDialog box(m_parent);
     box.setInputMode(QInputDialog::TextInput);
     box.setWindowTitle(caption);
-    box.setLabelText(prompt);
+    box.setLabelText(shown(prompt));
     box.setTextValue(initial);
     box.setOkButtonText(QStringLiteral("OK"));
     box.setCancelButtonText(cancelText);

@@ -425,7 +425,13 @@ QString ProfileFile::writeAtomically() const
     if (!file.open(QIODevice::WriteOnly))
         return failed;
     const QByteArray data = bytes();
-    if (file.write(data) != data.size() || !file.commit())
+    // QSaveFile commits even when the buffered bytes failed to reach the disk
+    // at close (a full disk), so the flush is checked before the commit.
+    if (file.write(data) != data.size() || !file.flush()) {
+        file.cancelWriting();
+        return failed;
+    }
+    if (!file.commit())
         return failed;
     return QString();
 }

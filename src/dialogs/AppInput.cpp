@@ -1,0 +1,175 @@
+#include "AppInput.h"
+
+#include "Cp932.h"
+#include "InputGuard.h"
+#include "ProfileFile.h"
+#include "Prompts.h"
+#include "Record.h"
+#include "UiSetup.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+
+namespace {
+
+const QString section = QStringLiteral("application");
+
+// The stored fields in the order the file has always held them.
+struct StoredField
+{
+    const char *key;
+    QString AppInformation::*field;
+};
+constexpr StoredField storedFields[] = {
+    {"creator", &AppInformation::creator}, {"info", &AppInformation::info},
+    {"comment", &AppInformation::comment}, {"other1", &AppInformation::other1},
+    {"other2", &AppInformation::other2},   {"other3", &AppInformation::other3},
+};
+
+constexpr int clientWidth = 450;
+constexpr int clientHeight = 375;
+constexpr int editWidth = 393;
+constexpr int editPitch = 40;
+constexpr int labelGap = 3;
+
+QString cannotWrite(const QString &path)
+{
+    return QStringLiteral("%1 に書き込めません")
+        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+}
+
+} // namespace
+
+namespace AppInformationFile {
+
+void read(const ProfileFile &file, AppInformation &info)
+{
+    for (const StoredField &f : storedFields)
+        info.*f.field = file.text(section, QLatin1String(f.key), QString());
+}
+
+bool write(ProfileFile &file, const AppInformation &info)
+{
+    // Checked first, so a refused field leaves the document untouched.
+    for (const StoredField &f : storedFields) {
+        const QString &value = info.*f.field;
+        if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) ||
+            !Cp932::canEncode(value))
+            return false;
+    }
+    for (const StoredField &f : storedFields)
+        file.setText(section, QLatin1String(f.key), info.*f.field);
+    return true;
+}
+
+} // namespace AppInformationFile
+
+TInputForm::TInputForm(const Record &record, Prompts &prompts, QWidget *parent)
+    : QDialog(parent), m_record(record), m_prompts(prompts)
+{
+    setObjectName(QStringLiteral("InputForm"));
+    setWindowTitle(QStringLiteral("アプリケーション情報"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFont(QFont(QString::fromUtf16(UiSetup::kProportionalFont), 9));
+
+    auto *upper = new QFrame(this);
+    upper->setObjectName(QStringLiteral("Bevel1"));
+    upper->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    upper->setGeometry(8, 8, clientWidth - 16, 302);
+
+    const int left = (upper->width() - editWidth) / 2;
+    int top = 26;
+    const auto field = [&](const char *name, const char *label) {
+        auto *edit = new QLineEdit(upper);
+        edit->setObjectName(QLatin1String(name));
+        edit->setGeometry(left, top, editWidth, edit->sizeHint().height());
+        InputGuard::guard(edit);
+        auto *caption = new QLabel(QString::fromUtf8(label), upper);
+        caption->setBuddy(edit);
+        caption->adjustSize();
+        caption->move(left, top - labelGap - caption->height());
+        top += editPitch;
+        return edit;
+    };
+    m_creator = field("Creator", "開発者");
+    m_info = field("Info", "説明");
+    m_comment = field("Comment", "コメント");
+    m_company = field("Company", "会社名");
+    m_other1 = field("Other1", "その他１");
+    m_other2 = field("Other2", "その他２");
+    m_other3 = field("Other3", "その他３");
+
+    auto *lower = new QFrame(this);
+    lower->setObjectName(QStringLiteral("Bevel2"));
+    lower->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    lower->setGeometry(8, 318, clientWidth - 16, clientHeight - 318 - 8);
+
+    auto *ok = new QPushButton(QStringLiteral("OK"), lower);
+    ok->setObjectName(QStringLiteral("OKBtn"));
+    ok->setDefault(true);
+    auto *cancel = new QPushButton(QStringLiteral("キャンセル"), lower);
+    cancel->setObjectName(QStringLiteral("CancelBtn"));
+    const QSize button(75, 25);
+    const int buttonTop = (lower->height() - button.height()) / 2;
+    ok->setGeometry(lower->width() / 2 - button.width() - 8, buttonTop, button.width(), button.height());
+    cancel->setGeometry(lower->width() / 2 + 8, buttonTop, button.width(), button.height());
+
+    // OK closes even when the store fails: the error box has told why.
+    connect(ok, &QPushButton::clicked, this, [this] {
+        OKBtnClick();
+        accept();
+    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    // Creation order gives the tab order: the edits from top to bottom, OK, Cancel.
+    setFixedSize(clientWidth, clientHeight);
+}
+
+void TInputForm::FormShow()
+{
+    ProfileFile file(m_record.recordPath());
+    file.load();
+    AppInformation info = information();
+    AppInformationFile::read(file, info);
+    setInformation(info);
+}
+
+void TInputForm::OKBtnClick()
+{
+    ProfileFile file(m_record.recordPath());
+    QString error;
+    // The file is replaced whole or not at all; a field it cannot hold
+    // stops the store before anything is written.
+    if (!file.load() || !AppInformationFile::write(file, information()) || !file.save(&error)) {
+        m_prompts.error(error.isEmpty() ? cannotWrite(file.path()) : error);
+    }
+}
+
+AppInformation TInputForm::information() const
+{
+    return AppInformation{m_creator->text(), m_info->text(),   m_comment->text(), m_company->text(),
+                          m_other1->text(),  m_other2->text(), m_other3->text()};
+}
+
+void TInputForm::setInformation(const AppInformation &info)
+{
+    m_creator->setText(info.creator);
+    m_info->setText(info.info);
+    m_comment->setText(info.comment);
+    m_company->setText(info.company);
+    m_other1->setText(info.other1);
+    m_other2->setText(info.other2);
+    m_other3->setText(info.other3);
+}
+
+void TInputForm::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous())
+        FormShow();
+    QDialog::showEvent(event);
+}

@@ -1,0 +1,128 @@
+#include "FileDialog.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFont>
+#include <QLabel>
+#include <QListWidget>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// Letter case is ignored; names equal but for case keep a fixed order.
+bool listedBefore(const QString &a, const QString &b)
+{
+    const int c = QString::compare(a, b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+}
+
+// A leading dot hides a file here. ".mod" is no hidden file but the record of
+// the empty application name, which the program itself writes.
+bool hiddenHere(const QString &name)
+{
+    return name.startsWith(QLatin1Char('.')) &&
+           name != QStringLiteral(".mod");
+}
+
+// The label was laid out for a narrower font than the one standing in for it
+// here; it is set a little tighter rather than run over the frame.
+void fitInside(QLabel *label, int right)
+{
+    label->adjustSize();
+    const int over = label->geometry().right() - right;
+    const qsizetype gaps = label->text().size();
+    if (over <= 0 || gaps == 0)
+        return;
+    QFont font = label->font();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, -(qreal(over) / qreal(gaps) + 0.05));
+    label->setFont(font);
+    label->adjustSize();
+}
+
+} // namespace
+
+TFileForm::TFileForm(QString programDir, QWidget *parent)
+    : SmallDialog(QStringLiteral("アプリケーション選択"), QSize(313, 214), parent),
+      m_programDir(std::move(programDir))
+{
+    setObjectName(QStringLiteral("FileForm"));
+    Bevel1 = addBevel(QStringLiteral("Bevel1"), QRect(8, 8, 297, 161));
+
+    FileList = new QListWidget(this);
+    FileList->setObjectName(QStringLiteral("FileList"));
+    FileList->setGeometry(16, 16, 281, 129);
+    FileList->setSelectionMode(QAbstractItemView::SingleSelection);
+    FileList->setSortingEnabled(false);
+    // A double-click anywhere in the list counts, also below the last item.
+    FileList->viewport()->installEventFilter(this);
+
+    Label1 = new QLabel(QStringLiteral("デバッグ記録ファイル(The Memory Of Debug)(*.mod)"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->move(24, 152);
+    fitInside(Label1, Bevel1->geometry().right() - 2);
+
+    OKBtn = addOkButton(QStringLiteral("OKBtn"), QRect(79, 180, 75, 25));
+    CancelBtn = addCancelButton(QStringLiteral("CancelBtn"), QRect(159, 180, 75, 25));
+}
+
+QString TFileForm::fileName() const
+{
+    const QList<QListWidgetItem *> selected = FileList->selectedItems();
+    if (selected.isEmpty())
+        return {};
+    return m_programDir + QLatin1Char('/') + selected.first()->text();
+}
+
+QStringList TFileForm::fileNames()
+{
+    if (!m_read)
+        readList();
+    QStringList names;
+    for (int i = 0; i < FileList->count(); ++i)
+        names << FileList->item(i)->text();
+    return names;
+}
+
+void TFileForm::readList()
+{
+    FileList->clear();
+    // Without QDir::System sockets and broken links stay out. The extension
+    // is matched as the file system compares names: "c.MOD" is a different
+    // file from "c.mod", the record of "c".
+    QDir dir(m_programDir);
+    QStringList names = dir.entryList({QStringLiteral("*.mod")},
+                                      QDir::Files | QDir::Hidden | QDir::CaseSensitive, QDir::NoSort);
+    names.removeIf([](const QString &name) { return hiddenHere(name); });
+    std::sort(names.begin(), names.end(), listedBefore);
+    FileList->addItems(names);
+    FileList->setCurrentItem(nullptr);
+    FileList->clearSelection();
+    m_read = true;
+}
+
+void TFileForm::FormShow()
+{
+    readList();
+}
+
+void TFileForm::FileListDblClick()
+{
+    done(mrOk);
+}
+
+void TFileForm::showEvent(QShowEvent *event)
+{
+    FormShow();
+    SmallDialog::showEvent(event);
+}
+
+bool TFileForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == FileList->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        FileListDblClick();
+        return true;
+    }
+    return SmallDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "SmallDialog.h"
+
+#include <QStringList>
+
+class QFrame;
+class QLabel;
+class QListWidget;
+
+// The application chooser: the record files of the program's directory.
+class TFileForm : public SmallDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TFileForm(QString programDir, QWidget *parent = nullptr);
+
+    // The chosen file: the program's directory, "/" and the selected item;
+    // empty when no item is selected.
+    QString fileName() const;
+    // The names as last read; the first call reads them when no showing has.
+    QStringList fileNames();
+    // Reads the list afresh, leaving no item selected.
+    void readList();
+
+    const QString &programDir() const { return m_programDir; }
+
+    QFrame *Bevel1;
+    QListWidget *FileList;
+    QLabel *Label1;
+    QPushButton *OKBtn;
+    QPushButton *CancelBtn;
+
+public Q_SLOTS:
+    void FormShow();
+    void FileListDblClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QString m_programDir;
+    bool m_read = false;
+};

@@ -1,0 +1,662 @@
+#include "MainForm.h"
+
+#include "About.h"
+#include "CalDialog.h"
+#include "FileDialog.h"
+#include "AppInput.h"
+#include "MainMenu.h"
+#include "Output.h"
+#include "ReportCommands.h"
+#include "StartupRegistration.h"
+#include "InputGuard.h"
+#include "Prompts.h"
+#include "Record.h"
+#include "SmallDialog.h"
+#include "StatusPanels.h"
+#include "UiSetup.h"
+#include "VerDialog.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr int clientWidth = 761;
+constexpr int clientHeight = 114;
+constexpr int menuBarHeight = 20;
+constexpr int statusBarHeight = 19;
+
+const QString lastOneText = QStringLiteral("最後の１つなので削除できません。");
+const QString deleteQuestion = QStringLiteral("この項目を削除していいですか？");
+
+const QString renameCaption = QStringLiteral("アプリケーション名入力");
+const QString renamePrompt = QStringLiteral("新しい名前を入力してください。");
+const QString overwriteQuestion = QStringLiteral("すでに同じ名前のアプリケーションがあります。\r\n上書きしますか?");
+const QString deleteOldQuestion = QStringLiteral("\r\nを削除しますか?");
+const QString deleteOldFailed =
+    QStringLiteral("削除に失敗しました。\r\n存在しないか、他のアプリケーションが開いています。\r\n"
+                   "前者の場合、問題ありませんが、\r\n後者の場合、うっとおしいなら自分で削除してください。");
+const QString registerQuestion = QStringLiteral("このアプリケーションをスタートアップに登録します。\r\n%1\r\nよろしいですか？");
+const QString registered = QStringLiteral(
+    "登録しました。\r\nアンインストール時には必ず「スタートアップ」→「上記の設定を解除」で設定を削除してください。");
+const QString unregisterQuestion = QStringLiteral("このアプリケーションをスタートアップから削除します。\r\nよろしいですか？");
+const QString unregistered = QStringLiteral("削除しました。\r\n");
+const QString unregisterFailed = QStringLiteral("削除に失敗しました。\r\n登録されていないかもしれません。");
+
+} // namespace
+
+QStringList TMainBody::defaultRescueFolders()
+{
+    const QString folder = QStringLiteral("Quillbar 退避");
+    QStringList folders;
+    for (const QString &base : {QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath(),
+                                QDir::tempPath()})
+        if (!base.isEmpty())
+            folders << QDir(base).filePath(folder);
+    return folders;
+}
+
+namespace {
+
+// The application name of a chosen record file: the file name without its
+// folder and without the last dot and what follows it.
+QString applicationNameOf(const QString &chosenFile)
+{
+    const QString file = QFileInfo(chosenFile).fileName();
+    const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? file : file.left(dot);
+}
+
+enum Panel { versionDatePanel = 1, debugDatePanel = 3, clockPanel = 5, appNamePanel = 6 };
+
+QFont windowFont(int pixels)
+{
+    QFont font(QString::fromUtf16(UiSetup::kProportionalFont));
+    font.setPixelSize(pixels);
+    return font;
+}
+
+QLabel *label(QWidget *parent, const QString &name, const QString &text, QPoint at)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setFont(windowFont(16));
+    l->move(at);
+    l->adjustSize();
+    return l;
+}
+
+QComboBox *selector(QWidget *parent, const QString &name, QPoint at)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(name);
+    // A drop-down list: nothing can be typed, so an item is always selected.
+    box->setEditable(false);
+    // The list drops down below the box instead of over it.
+    box->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    box->setGeometry(at.x(), at.y(), 249, box->sizeHint().height());
+    return box;
+}
+
+QPushButton *menuButton(QWidget *parent, const QString &name, QPoint at)
+{
+    auto *button = new QPushButton(QStringLiteral("メニュー"), parent);
+    button->setObjectName(name);
+    button->setGeometry(at.x(), at.y(), 75, 25);
+    return button;
+}
+
+QAction *menuItem(QMenu *menu, const QString &name, const QString &caption)
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(name);
+    return action;
+}
+
+// The index a mode selects in a list of count items.
+int pick(TMainBody::ViewMode mode, int kept, int count)
+{
+    if (count <= 0)
+        return -1;
+    switch (mode) {
+    case TMainBody::ViewMode::last:
+        return count - 1;
+    case TMainBody::ViewMode::keep:
+        return kept < 0 ? 0 : std::min(kept, count - 1);
+    case TMainBody::ViewMode::first:
+        break;
+    }
+    return 0;
+}
+
+// The memo holds lines split by LF; the record holds CR LF.
+QString toMemo(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+} // namespace
+
+TMainBody::TMainBody(Record &record, Prompts &prompts, QWidget *parent)
+    : QMainWindow(parent, Qt::FramelessWindowHint | Qt::Tool), m_record(record), m_prompts(prompts),
+      m_dialogRunner([](QDialog &dialog) { return dialog.exec(); }),
+      m_menuRunner([](QMenu &menu, const QPoint &at) { menu.popup(at); }),
+      m_urlOpener([](const QUrl &url) { QDesktopServices::openUrl(url); })
+{
+    setObjectName(QStringLiteral("MainBody"));
+    setWindowTitle(QStringLiteral("Quillbar"));
+    setFont(windowFont(12));
+
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    MainMenu1->setFixedHeight(menuBarHeight);
+    setMenuBar(MainMenu1);
+    menu = std::make_unique<MainMenuItems>(buildMainMenu(MainMenu1));
+    connectMainMenu();
+
+    buildControls();
+    buildPopups();
+    resize(clientWidth, clientHeight + menuBarHeight);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(10);
+    Timer1->start();
+
+    connect(&m_record, &Record::replaced, this, [this] { RefreshView(ViewMode::first, ViewMode::first); });
+}
+
+TMainBody::~TMainBody()
+{
+    FormDestroy();
+    // The controls go after this object's own part; they must not call back.
+    Document->blockSignals(true);
+    Ver->blockSignals(true);
+    Debug->blockSignals(true);
+}
+
+void TMainBody::buildControls()
+{
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    auto *column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    column->addLayout(row, 1);
+
+    Panel1 = new QWidget(client);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedWidth(345);
+    row->addWidget(Panel1);
+
+    Label2 = label(Panel1, QStringLiteral("Label2"), QStringLiteral("バージョン"), {8, 0});
+    Ver = selector(Panel1, QStringLiteral("Ver"), {0, 16});
+    Button1 = menuButton(Panel1, QStringLiteral("Button1"), {256, 16});
+    Label3 = label(Panel1, QStringLiteral("Label3"), QStringLiteral("個別"), {8, 41});
+    Debug = selector(Panel1, QStringLiteral("Debug"), {0, 61});
+    Button2 = menuButton(Panel1, QStringLiteral("Button2"), {256, 64});
+    // The labels stay behind the controls they name.
+    Label2->lower();
+    Label3->lower();
+
+    Panel2 = new QFrame(client);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel2->setLineWidth(1);
+    auto *memoBox = new QVBoxLayout(Panel2);
+    memoBox->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(Panel2, 1);
+
+    Document = new QPlainTextEdit(Panel2);
+    Document->setObjectName(QStringLiteral("Document"));
+    Document->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Document->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Document->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Document->setTabChangesFocus(true);
+    // The guard goes first, so the memo's listeners never see a refused
+    // character.
+    InputGuard::guard(Document);
+    memoBox->addWidget(Document);
+
+    StatusBar1 = new StatusPanels({80, 100, 80, 100, 100, 200, 50}, client);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setFixedHeight(statusBarHeight);
+    StatusBar1->setText(0, QStringLiteral("バージョン日付"));
+    StatusBar1->setText(2, QStringLiteral("デバッグ時間"));
+    StatusBar1->setText(4, QStringLiteral("現在の時間"));
+    StatusBar1->setText(appNamePanel, Record::initialAppName());
+    column->addWidget(StatusBar1);
+
+    setCentralWidget(client);
+
+    QWidget::setTabOrder(Button1, Button2);
+    QWidget::setTabOrder(Button2, Ver);
+    QWidget::setTabOrder(Ver, Debug);
+    QWidget::setTabOrder(Debug, Document);
+    Button1->setFocus();
+
+    // activated is the user's choice only; the program's own changes of the
+    // index do not raise it, so RefreshView never re-enters itself.
+    connect(Ver, &QComboBox::activated, this, &TMainBody::VerSelect);
+    connect(Debug, &QComboBox::activated, this, &TMainBody::DebugSelect);
+    connect(Document, &QPlainTextEdit::textChanged, this, &TMainBody::DocumentChange);
+    connect(Button1, &QPushButton::clicked, this, &TMainBody::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TMainBody::Button2Click);
+}
+
+void TMainBody::buildPopups()
+{
+    VerPopup = new QMenu(this);
+    VerPopup->setObjectName(QStringLiteral("VerPopup"));
+    AddVer = menuItem(VerPopup, QStringLiteral("AddVer"), QStringLiteral("追加(&A)"));
+    DelVer = menuItem(VerPopup, QStringLiteral("DelVer"), QStringLiteral("削除(&D)"));
+    NameVer = menuItem(VerPopup, QStringLiteral("NameVer"), QStringLiteral("名前変更(&N)"));
+    DateVer = menuItem(VerPopup, QStringLiteral("DateVer"), QStringLiteral("日付変更(&M)"));
+    connect(AddVer, &QAction::triggered, this, &TMainBody::AddVerClick);
+    connect(DelVer, &QAction::triggered, this, &TMainBody::DelVerClick);
+    connect(NameVer, &QAction::triggered, this, &TMainBody::NameVerClick);
+    connect(DateVer, &QAction::triggered, this, &TMainBody::DateVerClick);
+
+    DebPopup = new QMenu(this);
+    DebPopup->setObjectName(QStringLiteral("DebPopup"));
+    AddDeb = menuItem(DebPopup, QStringLiteral("AddDeb"), QStringLiteral("追加(&A)"));
+    DelDeb = menuItem(DebPopup, QStringLiteral("DelDeb"), QStringLiteral("削除(&D)"));
+    DateDeb = menuItem(DebPopup, QStringLiteral("DateDeb"), QStringLiteral("日付変更(&M)"));
+    connect(AddDeb, &QAction::triggered, this, &TMainBody::AddDebClick);
+    connect(DelDeb, &QAction::triggered, this, &TMainBody::DelDebClick);
+    connect(DateDeb, &QAction::triggered, this, &TMainBody::DateDebClick);
+}
+
+void TMainBody::setDialogs(const Dialogs &dialogs)
+{
+    m_dialogs = dialogs;
+    m_report.reset();
+    if (dialogs.outSetForm && dialogs.inputForm)
+        m_report = std::make_unique<ReportCommands>(m_record, *dialogs.outSetForm, *dialogs.inputForm, m_prompts,
+                                                    this);
+}
+
+void TMainBody::setDialogRunner(DialogRunner runner)
+{
+    m_dialogRunner = std::move(runner);
+}
+
+void TMainBody::setMenuRunner(MenuRunner runner)
+{
+    m_menuRunner = std::move(runner);
+}
+
+bool TMainBody::confirmed(QDialog &dialog)
+{
+    return m_dialogRunner(dialog) == SmallDialog::mrOk;
+}
+
+void TMainBody::FormCreate(int barTop, int barHeight, const QRect &screen)
+{
+    const int y = barTop == screen.top() ? screen.top() + barHeight
+                                         : screen.top() + screen.height() - barHeight - height();
+    setGeometry(screen.left(), y, screen.width(), height());
+    m_record.ResetRecord();
+}
+
+void TMainBody::FormDestroy()
+{
+    const RecordResult saved = m_record.SaveRecord();
+    if (saved)
+        return;
+    // The program ends now: what could not go to its file goes somewhere
+    // else, and the user is told where.
+    QString where;
+    if (m_record.SaveRescueCopy(m_rescueFolders, &where))
+        m_prompts.error(saved.error + QStringLiteral("\r\n記録は %1 に退避しました。").arg(where));
+    else
+        m_prompts.error(saved.error + QStringLiteral("\r\n記録を退避できませんでした。"));
+}
+
+void TMainBody::connectMainMenu()
+{
+    connect(menu->Open1, &QAction::triggered, this, &TMainBody::Open2Click);
+    connect(menu->Save2, &QAction::triggered, this, &TMainBody::Save1Click);
+    connect(menu->CN1, &QAction::triggered, this, &TMainBody::CNClick);
+    connect(menu->I2, &QAction::triggered, this, &TMainBody::I1Click);
+    connect(menu->New1, &QAction::triggered, this, &TMainBody::New2Click);
+    connect(menu->X2, &QAction::triggered, this, &TMainBody::X1Click);
+    connect(menu->N13, &QAction::triggered, this, &TMainBody::N13Click);
+    connect(menu->N1, &QAction::triggered, this, &TMainBody::N1Click);
+    connect(menu->O4, &QAction::triggered, this, &TMainBody::O4Click);
+    connect(menu->A1, &QAction::triggered, this, &TMainBody::A1Click);
+    connect(menu->M3, &QAction::triggered, this, &TMainBody::M2Click);
+    connect(menu->About1, &QAction::triggered, this, &TMainBody::About1Click);
+    connect(menu->H2, &QAction::triggered, this, &TMainBody::H1Click);
+    connect(menu->M4, &QAction::triggered, this, &TMainBody::M1Click);
+}
+
+bool TMainBody::save()
+{
+    const RecordResult saved = m_record.SaveRecord();
+    if (!saved)
+        m_prompts.error(saved.error);
+    return saved.ok;
+}
+
+void TMainBody::Open2Click()
+{
+    TFileForm *form = m_dialogs.fileForm;
+    if (!form || !confirmed(*form))
+        return;
+    if (!save())
+        return;
+    if (const RecordResult loaded = m_record.LoadRecord(applicationNameOf(form->fileName())); !loaded)
+        m_prompts.error(loaded.error);
+}
+
+void TMainBody::Save1Click()
+{
+    save();
+}
+
+void TMainBody::CNClick()
+{
+    const QString oldName = m_record.AppName();
+    const std::optional<QString> typed = m_prompts.input(renameCaption, renamePrompt, oldName);
+    if (!typed)
+        return;
+    const QString &name = *typed;
+    // A name that cannot be a record file here would be kept and then lose
+    // the record at the end: it is refused before anything changes.
+    if (const QString problem = Record::nameProblem(name); !problem.isEmpty()) {
+        m_prompts.error(problem);
+        return;
+    }
+    // The folder is asked afresh, and the file system compares the names.
+    if (QFileInfo::exists(m_record.recordPath(name)) &&
+        m_prompts.warningYesCancel(overwriteQuestion) != Prompts::Answer::Yes)
+        return;
+    if (m_prompts.confirmYesNo(oldName + deleteOldQuestion) == Prompts::Answer::Yes &&
+        !QFile::remove(m_record.recordPath(oldName)))
+        m_prompts.notice(deleteOldFailed);
+    m_record.setAppName(name);
+    RefreshView(ViewMode::keep, ViewMode::keep);
+    save();
+}
+
+void TMainBody::I1Click()
+{
+    if (m_dialogs.inputForm)
+        confirmed(*m_dialogs.inputForm);
+}
+
+void TMainBody::New2Click()
+{
+    if (!save())
+        return;
+    // The fresh record gets a name of its own, so that its next save cannot
+    // go over the record that was open.
+    m_record.setAppName(m_record.freshAppName());
+    m_record.ResetRecord();
+}
+
+void TMainBody::X1Click()
+{
+    Q_EMIT exitRequested();
+}
+
+void TMainBody::N13Click()
+{
+    if (!m_startup)
+        return;
+    if (m_prompts.warningYesCancel(registerQuestion.arg(m_startup->storeDescription())) != Prompts::Answer::Yes)
+        return;
+    QString error;
+    if (m_startup->add(&error))
+        m_prompts.notice(registered);
+    else
+        m_prompts.error(error);
+}
+
+void TMainBody::N1Click()
+{
+    if (!m_startup)
+        return;
+    if (m_prompts.warningYesCancel(unregisterQuestion) != Prompts::Answer::Yes)
+        return;
+    m_prompts.notice(m_startup->remove() ? unregistered : unregisterFailed);
+}
+
+void TMainBody::O4Click()
+{
+    if (m_report)
+        m_report->O4Click();
+}
+
+void TMainBody::A1Click()
+{
+    if (m_report)
+        m_report->A1Click();
+}
+
+void TMainBody::M2Click()
+{
+    if (m_dialogs.outSetForm)
+        confirmed(*m_dialogs.outSetForm);
+}
+
+void TMainBody::About1Click()
+{
+    if (m_dialogs.aboutBox)
+        confirmed(*m_dialogs.aboutBox);
+}
+
+void TMainBody::H1Click()
+{
+    m_urlOpener(QUrl(QString::fromLatin1(MakerContact::kPage)));
+}
+
+void TMainBody::M1Click()
+{
+    m_urlOpener(QUrl(QString::fromLatin1(MakerContact::kMail)));
+}
+
+void TMainBody::RefreshView(ViewMode versionMode, ViewMode debugMode)
+{
+    const QList<TVersion> &versions = m_record.Versions();
+
+    const int keptVersion = Ver->currentIndex();
+    Ver->clear();
+    for (const TVersion &v : versions)
+        Ver->addItem(v.Name);
+    Ver->setCurrentIndex(pick(versionMode, keptVersion, Ver->count()));
+
+    const int keptDebug = Debug->currentIndex();
+    Debug->clear();
+    const int vi = versionIndex();
+    if (vi >= 0)
+        for (qsizetype k = 1; k <= versions[vi].Debugs.size(); ++k)
+            Debug->addItem(QStringLiteral("No %1").arg(k));
+    Debug->setCurrentIndex(pick(debugMode, keptDebug, Debug->count()));
+
+    StatusBar1->setText(appNamePanel, m_record.AppName());
+
+    // Setting the memo raises DocumentChange, which writes the same text
+    // back into the entry just selected; an unchanged text raises nothing.
+    const int di = debugIndex();
+    const TDebug *entry = di >= 0 ? &versions[vi].Debugs[di] : nullptr;
+    const QString text = entry ? entry->Text : QString();
+    Document->setReadOnly(!entry);
+    if (memoText() != text)
+        Document->setPlainText(toMemo(text));
+
+    const DateText &dates = m_record.dateText();
+    StatusBar1->setText(versionDatePanel, vi >= 0 ? dates.format(versions[vi].Date) : QString());
+    StatusBar1->setText(debugDatePanel, entry ? dates.format(entry->Date) : QString());
+}
+
+void TMainBody::setClockText(const QString &text)
+{
+    StatusBar1->setText(clockPanel, text);
+}
+
+QString TMainBody::panelText(int panel) const
+{
+    return StatusBar1->text(panel);
+}
+
+int TMainBody::versionIndex() const
+{
+    const int i = Ver->currentIndex();
+    return i >= 0 && i < m_record.Versions().size() ? i : -1;
+}
+
+int TMainBody::debugIndex() const
+{
+    const int i = versionIndex();
+    const int j = Debug->currentIndex();
+    return i >= 0 && j >= 0 && j < m_record.Versions()[i].Debugs.size() ? j : -1;
+}
+
+QString TMainBody::memoText() const
+{
+    return Document->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
+void TMainBody::VerSelect()
+{
+    RefreshView(ViewMode::keep, ViewMode::first);
+}
+
+void TMainBody::DebugSelect()
+{
+    RefreshView(ViewMode::keep, ViewMode::keep);
+}
+
+void TMainBody::DocumentChange()
+{
+    const int i = versionIndex();
+    const int j = debugIndex();
+    if (j < 0)
+        return;
+    m_record.SetDebugText(i, j, memoText());
+}
+
+void TMainBody::Button1Click()
+{
+    m_menuRunner(*VerPopup, QCursor::pos());
+}
+
+void TMainBody::Button2Click()
+{
+    m_menuRunner(*DebPopup, QCursor::pos());
+}
+
+void TMainBody::AddVerClick()
+{
+    TVerForm *form = m_dialogs.verForm;
+    if (!form || !confirmed(*form))
+        return;
+    const auto n = form->numbers();
+    m_record.AddVersion(n[0], n[1], n[2], n[3]);
+    RefreshView(ViewMode::last, ViewMode::first);
+}
+
+void TMainBody::DelVerClick()
+{
+    if (Ver->count() == 1) {
+        m_prompts.notice(lastOneText);
+        return;
+    }
+    const int i = versionIndex();
+    if (i < 0 || m_record.Versions().size() < 2)
+        return;
+    if (m_prompts.warningYesNo(deleteQuestion) != Prompts::Answer::Yes)
+        return;
+    m_record.DeleteVersion(i);
+    RefreshView(ViewMode::first, ViewMode::first);
+}
+
+void TMainBody::NameVerClick()
+{
+    TVerForm *form = m_dialogs.verForm;
+    const int i = versionIndex();
+    if (!form || i < 0 || !confirmed(*form))
+        return;
+    const auto n = form->numbers();
+    m_record.SetVersionName(i, n[0], n[1], n[2], n[3]);
+    RefreshView(ViewMode::keep, ViewMode::keep);
+}
+
+void TMainBody::DateVerClick()
+{
+    TCalForm *form = m_dialogs.calForm;
+    const int i = versionIndex();
+    if (!form || i < 0)
+        return;
+    form->setDate(m_record.Versions()[i].Date);
+    if (!confirmed(*form))
+        return;
+    m_record.SetVersionDate(i, form->date());
+    RefreshView(ViewMode::keep, ViewMode::keep);
+}
+
+void TMainBody::AddDebClick()
+{
+    const int i = versionIndex();
+    if (i < 0)
+        return;
+    m_record.AddDebug(i);
+    RefreshView(ViewMode::keep, ViewMode::last);
+}
+
+void TMainBody::DelDebClick()
+{
+    if (Debug->count() == 1) {
+        m_prompts.notice(lastOneText);
+        return;
+    }
+    const int i = versionIndex();
+    const int j = debugIndex();
+    if (j < 0 || m_record.Versions()[i].Debugs.size() < 2)
+        return;
+    if (m_prompts.warningYesNo(deleteQuestion) != Prompts::Answer::Yes)
+        return;
+    m_record.DeleteDebug(i, j);
+    RefreshView(ViewMode::keep, ViewMode::first);
+}
+
+void TMainBody::DateDebClick()
+{
+    TCalForm *form = m_dialogs.calForm;
+    const int i = versionIndex();
+    const int j = debugIndex();
+    if (!form || j < 0)
+        return;
+    form->setDate(m_record.Versions()[i].Debugs[j].Date);
+    if (!confirmed(*form))
+        return;
+    m_record.SetDebugDate(i, j, form->date());
+    RefreshView(ViewMode::keep, ViewMode::keep);
+}

@@ -1,0 +1,184 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QtGlobal>
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class Prompts;
+class QAction;
+class QComboBox;
+class QDialog;
+class QFrame;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+class Record;
+class StartupRegistration;
+class StatusPanels;
+class QUrl;
+struct MainMenuItems;
+class TAboutBox;
+class TCalForm;
+class ReportCommands;
+class TFileForm;
+class TInputForm;
+class TOutSetForm;
+class TVerForm;
+
+// The main window: the version and entry selectors, the selected entry's
+// text, the status bar, and the commands on versions and entries. The
+// selection is nothing but the two selectors' item indices.
+class TMainBody : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    enum class ViewMode : quint8 { keep = 0, first = 1, last = 2 };
+
+    // The dialogs live as long as the program and are shared with the bar.
+    struct Dialogs
+    {
+        TFileForm *fileForm = nullptr;
+        TCalForm *calForm = nullptr;
+        TVerForm *verForm = nullptr;
+        TAboutBox *aboutBox = nullptr;
+        TOutSetForm *outSetForm = nullptr;
+        TInputForm *inputForm = nullptr;
+    };
+
+    // Shows a modal dialog and returns its result (1 OK, 2 Cancel).
+    using DialogRunner = std::function<int(QDialog &)>;
+    // Pops a menu up with its top left corner at a screen position.
+    using MenuRunner = std::function<void(QMenu &, const QPoint &)>;
+
+    TMainBody(Record &record, Prompts &prompts, QWidget *parent = nullptr);
+    // Saves the open record; a failure is shown in the error box.
+    ~TMainBody() override;
+
+    // Also makes the report commands, which need both report dialogs.
+    void setDialogs(const Dialogs &dialogs);
+    // The output commands; null until the report dialogs are set.
+    ReportCommands *report() const { return m_report.get(); }
+    const Dialogs &dialogs() const { return m_dialogs; }
+
+    // Tests answer dialogs and catch popups here instead of blocking.
+    void setDialogRunner(DialogRunner runner);
+    void setMenuRunner(MenuRunner runner);
+    // Runs a dialog through the runner; true when it closed with OK.
+    bool confirmed(QDialog &dialog);
+
+    Record &record() const { return m_record; }
+    Prompts &prompts() const { return m_prompts; }
+
+    // Places the window against the bar (its top and height on the screen),
+    // as wide as the screen, still hidden; then opens the initial record.
+    void FormCreate(int barTop, int barHeight, const QRect &screen);
+
+    // Refills the selectors from the record, selects by the two modes and
+    // shows the selected entry's text and the record's status panels.
+    void RefreshView(ViewMode versionMode, ViewMode debugMode);
+
+    // Where the start-up commands register the program.
+    void setStartupRegistration(StartupRegistration *registration) { m_startup = registration; }
+    // Opens a web or mail address with the desktop's default handler.
+    using UrlOpener = std::function<void(const QUrl &)>;
+    void setUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
+    // Where the record goes when the save at the end fails, first that takes
+    // it; none unless set. The program sets the user's documents, home and
+    // temporary folders.
+    static QStringList defaultRescueFolders();
+    void setRescueFolders(QStringList folders) { m_rescueFolders = std::move(folders); }
+    const QStringList &rescueFolders() const { return m_rescueFolders; }
+
+    void setClockText(const QString &text);
+    QString panelText(int panel) const;
+
+    QWidget *Panel1;
+    QLabel *Label2;
+    QComboBox *Ver;
+    QPushButton *Button1;
+    QLabel *Label3;
+    QComboBox *Debug;
+    QPushButton *Button2;
+    QFrame *Panel2;
+    QPlainTextEdit *Document;
+    StatusPanels *StatusBar1;
+
+    QMenu *VerPopup;
+    QAction *AddVer;
+    QAction *DelVer;
+    QAction *NameVer;
+    QAction *DateVer;
+    QMenu *DebPopup;
+    QAction *AddDeb;
+    QAction *DelDeb;
+    QAction *DateDeb;
+
+    QMenuBar *MainMenu1;
+    std::unique_ptr<MainMenuItems> menu;
+    QTimer *Timer1;
+
+public Q_SLOTS:
+    void VerSelect();
+    void DebugSelect();
+    void DocumentChange();
+    void Button1Click();
+    void Button2Click();
+
+    void AddVerClick();
+    void DelVerClick();
+    void NameVerClick();
+    void DateVerClick();
+    void AddDebClick();
+    void DelDebClick();
+    void DateDebClick();
+
+    void Open2Click();
+    void Save1Click();
+    void CNClick();
+    void I1Click();
+    void New2Click();
+    void X1Click();
+    void N13Click();
+    void N1Click();
+    void O4Click();
+    void A1Click();
+    void M2Click();
+    void About1Click();
+    void H1Click();
+    void M1Click();
+
+Q_SIGNALS:
+    // The user ended the program from the menu.
+    void exitRequested();
+
+private:
+    void buildControls();
+    void buildPopups();
+    void FormDestroy();
+    void connectMainMenu();
+    // Saves the record; a failure is shown in the error box.
+    bool save();
+
+    // The selected version and entry; -1 when there is none.
+    int versionIndex() const;
+    int debugIndex() const;
+    QString memoText() const;
+
+    Record &m_record;
+    Prompts &m_prompts;
+    Dialogs m_dialogs;
+    DialogRunner m_dialogRunner;
+    MenuRunner m_menuRunner;
+    StartupRegistration *m_startup = nullptr;
+    UrlOpener m_urlOpener;
+    QStringList m_rescueFolders;
+    std::unique_ptr<ReportCommands> m_report;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "AppInput.h"
+#include "OutputTemplates.h"
+#include "Record.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// The report of a record: the templates laid around its versions and
+// entries, then the application's placeholders filled in. Every line of the
+// result ends with CR LF. Nothing is read from or written to a file.
+QString BuildReport(const QList<TVersion> &versions, const QString &appName, const OutputTemplates &templates,
+                    const AppInformation &info, const DateText &dateText);
+
+namespace ReportFile {
+
+// The report's bytes as the file holds them: code page 932, no byte order
+// mark. A character the code page cannot hold is never replaced: the result
+// is empty and *refused lists such characters.
+QByteArray bytes(const QString &report, QString *refused);
+
+// Replaces the file at path with bytes in one step: on failure the file is
+// as it was. Returns the message for the error box, empty on success.
+QString write(const QString &path, const QByteArray &bytes);
+
+QString cannotCreate(const QString &path);
+QString writeError();
+
+} // namespace ReportFile

@@ -1,0 +1,488 @@
+#include "About.h"
+#include "CalDialog.h"
+#include "FileDialog.h"
+#include "TestSupport.h"
+#include "UiSetup.h"
+#include "VerDialog.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDir>
+#include <QFile>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Action = std::function<void(QDialog &)>;
+
+// Runs the dialog modally as the program does; action plays the user once
+// the dialog is up. A dialog that stays open is ended with an impossible
+// result, so a broken close fails the test instead of hanging it.
+int execWith(QDialog &dialog, const Action &action)
+{
+    QTimer::singleShot(0, &dialog, [&dialog, action] {
+        action(dialog);
+        if (dialog.isVisible())
+            QTimer::singleShot(2000, &dialog, [&dialog] {
+                if (dialog.isVisible())
+                    dialog.done(99);
+            });
+    });
+    return dialog.exec();
+}
+
+// A key as the user presses it: to the focused control, which passes on what
+// it does not take.
+void press(QDialog &dialog, Qt::Key key)
+{
+    QWidget *target = dialog.focusWidget() ? dialog.focusWidget() : &dialog;
+    QTest::keyClick(target, key);
+}
+
+QStringList items(const QListWidget *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+QPushButton *okButton(QDialog &dialog)
+{
+    if (auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("OKBtn")))
+        return ok;
+    return dialog.findChild<QPushButton *>(QStringLiteral("OKButton"));
+}
+
+std::unique_ptr<SmallDialog> makeDialog(const QString &kind, const QString &dir)
+{
+    if (kind == QLatin1String("file"))
+        return std::make_unique<TFileForm>(dir);
+    if (kind == QLatin1String("ver"))
+        return std::make_unique<TVerForm>();
+    if (kind == QLatin1String("cal"))
+        return std::make_unique<TCalForm>();
+    return std::make_unique<TAboutBox>();
+}
+
+} // namespace
+
+class TestDialogs : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    void touch(const QString &name) { TestSupport::writeFile(m_dir->filePath(name), "[version]\r\n"); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+
+    void frame_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QSize>("client");
+        QTest::newRow("chooser") << "file"
+                                 << "FileForm"
+                                 << "アプリケーション選択" << QSize(313, 214);
+        QTest::newRow("version name") << "ver"
+                                      << "VerForm"
+                                      << "バージョン名の設定" << QSize(249, 99);
+        QTest::newRow("date") << "cal"
+                              << "CalForm"
+                              << "日付の選択" << QSize(313, 235);
+        QTest::newRow("about") << "about"
+                               << "AboutBox"
+                               << "バージョン情報" << QSize(298, 213);
+    }
+    void frame()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QSize, client);
+        const auto dialog = makeDialog(kind, m_dir->path());
+        QCOMPARE(dialog->objectName(), name);
+        QCOMPARE(dialog->windowTitle(), caption);
+        QCOMPARE(dialog->size(), client);
+        QCOMPARE(dialog->minimumSize(), client);
+        QCOMPARE(dialog->maximumSize(), client);
+        QVERIFY(!(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(dialog->isModal());
+        QCOMPARE(dialog->font().pixelSize(), 12);
+        QCOMPARE(dialog->font().family(), QString::fromUtf16(UiSetup::kProportionalFont));
+        QCOMPARE(QFontInfo(dialog->font()).family(), QStringLiteral("IPAPGothic"));
+        auto *ok = dialog->findChild<QPushButton *>(kind == QLatin1String("about") ? "OKButton" : "OKBtn");
+        QVERIFY(ok);
+        QCOMPARE(ok->text(), QStringLiteral("OK"));
+        QVERIFY(ok->isDefault());
+        if (kind != QLatin1String("about")) {
+            auto *cancel = dialog->findChild<QPushButton *>("CancelBtn");
+            QVERIFY(cancel);
+            QCOMPARE(cancel->text(), QStringLiteral("キャンセル"));
+            QCOMPARE(cancel->geometry().size(), QSize(75, 25));
+        }
+        QCOMPARE(ok->geometry().size(), QSize(75, 25));
+    }
+
+    void centredOnTheScreen_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : {"file", "ver", "cal", "about"})
+            QTest::newRow(kind) << kind;
+    }
+    void centredOnTheScreen()
+    {
+        QFETCH(QString, kind);
+        const auto dialog = makeDialog(kind, m_dir->path());
+        dialog->move(0, 0);
+        QPoint at;
+        execWith(*dialog, [&at](QDialog &d) {
+            at = d.pos();
+            d.close();
+        });
+        const QRect screen = dialog->screen()->geometry();
+        QCOMPARE(at,
+                 QPoint((screen.width() - dialog->width()) / 2, (screen.height() - dialog->height()) / 2));
+    }
+
+    // OK and Enter give 1; Cancel, Escape and the close box give 2.
+    void results_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("result");
+        for (const char *kind : {"file", "ver", "cal"}) {
+            const QByteArray k(kind);
+            QTest::newRow(k + " OK") << kind << "ok" << 1;
+            QTest::newRow(k + " Enter") << kind << "enter" << 1;
+            QTest::newRow(k + " Cancel") << kind << "cancel" << 2;
+            QTest::newRow(k + " Escape") << kind << "escape" << 2;
+            QTest::newRow(k + " close box") << kind << "close" << 2;
+        }
+        QTest::newRow("about OK") << "about"
+                                  << "ok" << 1;
+        QTest::newRow("about Enter") << "about"
+                                     << "enter" << 1;
+        QTest::newRow("about close box") << "about"
+                                         << "close" << 2;
+    }
+    void results()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, how);
+        QFETCH(int, result);
+        const auto dialog = makeDialog(kind, m_dir->path());
+        const int got = execWith(*dialog, [how](QDialog &d) {
+            if (how == QLatin1String("ok"))
+                okButton(d)->click();
+            else if (how == QLatin1String("cancel"))
+                d.findChild<QPushButton *>("CancelBtn")->click();
+            else if (how == QLatin1String("enter"))
+                press(d, Qt::Key_Return);
+            else if (how == QLatin1String("escape"))
+                press(d, Qt::Key_Escape);
+            else
+                d.close();
+        });
+        QCOMPARE(got, result);
+        QVERIFY(!dialog->isVisible());
+    }
+
+    void aboutBoxIgnoresEscape()
+    {
+        TAboutBox about;
+        bool stillOpen = false;
+        const int got = execWith(about, [&stillOpen](QDialog &d) {
+            press(d, Qt::Key_Escape);
+            stillOpen = d.isVisible();
+            d.findChild<QPushButton *>("OKButton")->click();
+        });
+        QVERIFY(stillOpen);
+        QCOMPARE(got, 1);
+    }
+
+    void chooserListing_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("dirs");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("no record files")
+            << QStringList{"notes.txt", "Quillbar.ini"} << QStringList{} << QStringList{};
+        QTest::newRow("case ignored in the order") << QStringList{"b.mod", "A.mod", "c.mod"} << QStringList{}
+                                                   << QStringList{"A.mod", "b.mod", "c.mod"};
+        // Only what the program itself writes: "c.MOD" is not the record of "c" here.
+        QTest::newRow("other case of the extension") << QStringList{"c.MOD", "d.Mod", "e.mod"} << QStringList{}
+                                                     << QStringList{"e.mod"};
+        QTest::newRow("hidden file and directory left out")
+            << QStringList{"Tool.mod", ".secret.mod", "x.mod.bak", "mod"} << QStringList{"Folder.mod"}
+            << QStringList{"Tool.mod"};
+        // ".mod" is the record of the empty application name, not a hidden file.
+        QTest::newRow("japanese, dots and the empty name")
+            << QStringList{"新規アプリケーション.mod", "My.Tool.mod", ".mod", "editor.mod"} << QStringList{}
+            << QStringList{".mod", "editor.mod", "My.Tool.mod", "新規アプリケーション.mod"};
+    }
+    void chooserListing()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, dirs);
+        QFETCH(QStringList, listed);
+        for (const QString &f : files)
+            touch(f);
+        for (const QString &d : dirs)
+            QVERIFY(QDir(m_dir->path()).mkdir(d));
+        TFileForm chooser(m_dir->path());
+        QCOMPARE(chooser.fileNames(), listed);
+        QCOMPARE(items(chooser.FileList), listed);
+        QVERIFY(chooser.FileList->selectedItems().isEmpty());
+        QCOMPARE(chooser.fileName(), QString());
+    }
+
+    // The list is read at each showing and otherwise stays as last read;
+    // nothing is selected after a reading.
+    void chooserRereadsAtEachShowing()
+    {
+        touch(QStringLiteral("one.mod"));
+        TFileForm chooser(m_dir->path());
+        QCOMPARE(chooser.fileNames(), QStringList{"one.mod"});
+        touch(QStringLiteral("two.mod"));
+        QCOMPARE(chooser.fileNames(), QStringList{"one.mod"});
+
+        QStringList shown;
+        int selectedAtShow = -1;
+        const int first = execWith(chooser, [&](QDialog &) {
+            shown = items(chooser.FileList);
+            chooser.FileList->item(1)->setSelected(true);
+            QCOMPARE(chooser.fileName(), m_dir->path() + QStringLiteral("/two.mod"));
+            chooser.CancelBtn->click();
+        });
+        QCOMPARE(first, 2);
+        QCOMPARE(shown, (QStringList{"one.mod", "two.mod"}));
+
+        touch(QStringLiteral("Three.mod"));
+        const int second = execWith(chooser, [&](QDialog &) {
+            shown = items(chooser.FileList);
+            selectedAtShow = int(chooser.FileList->selectedItems().size());
+            chooser.OKBtn->click();
+        });
+        QCOMPARE(second, 1);
+        QCOMPARE(shown, (QStringList{"one.mod", "Three.mod", "two.mod"}));
+        QCOMPARE(selectedAtShow, 0);
+        QCOMPARE(chooser.fileName(), QString());
+    }
+
+    void chooserDoubleClickIsOk()
+    {
+        touch(QStringLiteral("alpha.mod"));
+        touch(QStringLiteral("beta.mod"));
+        TFileForm chooser(m_dir->path());
+        const int got = execWith(chooser, [&](QDialog &) {
+            QListWidget *list = chooser.FileList;
+            const QPoint at = list->visualItemRect(list->item(1)).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        });
+        QCOMPARE(got, 1);
+        QCOMPARE(chooser.fileName(), m_dir->path() + QStringLiteral("/beta.mod"));
+    }
+
+    void chooserLayout()
+    {
+        TFileForm chooser(m_dir->path());
+        QCOMPARE(chooser.Bevel1->geometry(), QRect(8, 8, 297, 161));
+        QCOMPARE(chooser.FileList->geometry(), QRect(16, 16, 281, 129));
+        QCOMPARE(chooser.FileList->selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(chooser.Label1->pos(), QPoint(24, 152));
+        QVERIFY(chooser.Label1->geometry().right() < chooser.Bevel1->geometry().right());
+        QCOMPARE(chooser.Label1->text(), QStringLiteral("デバッグ記録ファイル(The Memory Of Debug)(*.mod)"));
+        QCOMPARE(chooser.OKBtn->pos(), QPoint(79, 180));
+        QCOMPARE(chooser.CancelBtn->pos(), QPoint(159, 180));
+    }
+
+    void versionDialogStartsAtOneZeroZeroZero()
+    {
+        TVerForm form;
+        QCOMPARE(form.numbers(), (std::array<int, 4>{1, 0, 0, 0}));
+        const QList<QSpinBox *> fields{form.Edit1, form.Edit2, form.Edit3, form.Edit4};
+        const QList<int> xs{16, 72, 128, 184};
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(fields[i]->objectName(), QStringLiteral("Edit%1").arg(i + 1));
+            QCOMPARE(fields[i]->pos(), QPoint(xs[i], 24));
+            QCOMPARE(fields[i]->minimum(), 0);
+            QCOMPARE(fields[i]->maximum(), 1000);
+            QVERIFY(!fields[i]->wrapping());
+        }
+        QCOMPARE(form.OKBtn->pos(), QPoint(47, 68));
+        QCOMPARE(form.CancelBtn->pos(), QPoint(135, 68));
+    }
+
+    // Whatever the user set stays for the next showing, OK or not.
+    void versionDialogKeepsItsNumbers_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void versionDialogKeepsItsNumbers()
+    {
+        QFETCH(bool, confirm);
+        TVerForm form;
+        execWith(form, [&](QDialog &) {
+            form.Edit1->setFocus();
+            QTest::keyClick(form.Edit1, Qt::Key_Up);
+            QTest::keyClick(form.Edit2, Qt::Key_Up);
+            (confirm ? form.OKBtn : form.CancelBtn)->click();
+        });
+        std::array<int, 4> atSecondShowing{};
+        execWith(form, [&](QDialog &) {
+            atSecondShowing = form.numbers();
+            form.CancelBtn->click();
+        });
+        QCOMPARE(atSecondShowing, (std::array<int, 4>{2, 1, 0, 0}));
+        QCOMPARE(form.Edit1->text(), QStringLiteral("2"));
+    }
+
+    void versionFieldsStopAtTheirEnds()
+    {
+        TVerForm form;
+        form.Edit3->setValue(999);
+        QTest::keyClick(form.Edit3, Qt::Key_Up);
+        QCOMPARE(form.Edit3->text(), QStringLiteral("1000"));
+        QTest::keyClick(form.Edit3, Qt::Key_Up);
+        QCOMPARE(form.Edit3->value(), 1000);
+        QTest::keyClick(form.Edit4, Qt::Key_Down);
+        QCOMPARE(form.Edit4->value(), 0);
+        form.Edit4->stepBy(-5);
+        QCOMPARE(form.Edit4->value(), 0);
+    }
+
+    void versionFieldsCannotBeTypedInto()
+    {
+        TVerForm form;
+        form.show();
+        form.Edit2->setFocus();
+        QTest::keyClicks(form.Edit2, QStringLiteral("57"));
+        QTest::keyClick(form.Edit2, Qt::Key_Backspace);
+        QCOMPARE(form.Edit2->value(), 0);
+        QCOMPARE(form.Edit2->text(), QStringLiteral("0"));
+        form.hide();
+    }
+
+    void calendarShowsTheDateTheCallerSet()
+    {
+        TCalForm form;
+        QCOMPARE(form.CCal->geometry(), QRect(64, 24, 191, 154));
+        QCOMPARE(form.Bevel1->geometry(), QRect(8, 8, 297, 185));
+        QCOMPARE(form.OKBtn->pos(), QPoint(79, 196));
+        QCOMPARE(form.CancelBtn->pos(), QPoint(159, 196));
+        QCOMPARE(form.CCal->selectionMode(), QCalendarWidget::SingleSelection);
+
+        form.setDate(QDate(2004, 7, 10));
+        execWith(form, [&](QDialog &) {
+            form.CCal->setSelectedDate(QDate(2004, 7, 21));
+            form.OKBtn->click();
+        });
+        QCOMPARE(form.date(), QDate(2004, 7, 21));
+
+        form.setDate(QDate(1899, 12, 30));
+        QDate shown;
+        int page = 0;
+        execWith(form, [&](QDialog &) {
+            shown = form.CCal->selectedDate();
+            page = form.CCal->yearShown() * 100 + form.CCal->monthShown();
+            form.CancelBtn->click();
+        });
+        QCOMPARE(shown, QDate(1899, 12, 30));
+        QCOMPARE(page, 189912);
+    }
+
+    void calendarSpeaksJapanese()
+    {
+        TCalForm form;
+        QCOMPARE(form.CCal->locale().language(), QLocale::Japanese);
+        QCOMPARE(form.CCal->firstDayOfWeek(), Qt::Sunday);
+    }
+
+    void aboutBox()
+    {
+        TAboutBox about;
+        QCOMPARE(about.Panel1->geometry(), QRect(8, 8, 281, 161));
+        QCOMPARE(about.ProgramIcon->geometry(), QRect(8, 8, 64, 64));
+        QVERIFY(about.ProgramIcon->hasScaledContents());
+        const QPixmap icon = about.ProgramIcon->pixmap();
+        QCOMPARE(icon.size(), QSize(32, 32));
+        const QList<std::pair<QLabel *, QString>> labels{
+            {about.ProductName, "Quillbar"},
+            {about.Version, "バージョン 1.0"},
+            {about.Comments, "質問・感想・意見・要望などがありましたら、"},
+            {about.Label1, "掲示板・メールなどで連絡をお願いします。"},
+        };
+        for (const auto &[label, text] : labels)
+            QCOMPARE(label->text(), text);
+        QCOMPARE(about.ProductName->pos(), QPoint(88, 16));
+        QCOMPARE(about.Version->pos(), QPoint(88, 40));
+        QCOMPARE(about.Comments->pos(), QPoint(8, 104));
+        QCOMPARE(about.Label1->pos(), QPoint(8, 120));
+        QCOMPARE(about.OKButton->pos(), QPoint(111, 180));
+        QCOMPARE(about.findChildren<QPushButton *>().size(), 1);
+    }
+
+    // The bar and the desktop entry take the icon from these paths.
+    void iconResources_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("size");
+        QTest::newRow("32") << ":/icons/quillbar-32.png" << 32;
+        QTest::newRow("48") << ":/icons/quillbar-48.png" << 48;
+        QTest::newRow("64") << ":/icons/quillbar-64.png" << 64;
+        QTest::newRow("128") << ":/icons/quillbar-128.png" << 128;
+    }
+    void iconResources()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, size);
+        const QImage image(path);
+        QCOMPARE(image.size(), QSize(size, size));
+        QVERIFY(image.hasAlphaChannel());
+        // Corners are clear, the middle is drawn.
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+        QVERIFY(qAlpha(image.pixel(size / 2, size / 2)) > 0);
+    }
+    void iconSvgResource()
+    {
+        QFile svg(QStringLiteral(":/icons/quillbar.svg"));
+        QVERIFY(svg.open(QIODevice::ReadOnly));
+        const QByteArray text = svg.readAll();
+        QVERIFY(text.contains("<svg"));
+        QVERIFY(text.contains("viewBox=\"0 0 32 32\""));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    UiSetup::setUpJapaneseUi(app);
+    TestDialogs test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_dialogs.moc"
