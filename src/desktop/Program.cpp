@@ -8,7 +8,9 @@
 #include "Output.h"
 #include "TitleBar.h"
 #include "VerDialog.h"
+#include "XdgAutostart.h"
 
+#include <QCoreApplication>
 #include <QScreen>
 #include <QTimer>
 
@@ -48,6 +50,10 @@ void Program::start(QScreen *screen)
 
     m_mainBody = std::make_unique<TMainBody>(m_record, *m_prompts);
     m_prompts->setParent(m_mainBody.get());
+    m_mainBody->setRescueFolders(TMainBody::defaultRescueFolders());
+    m_mainBody->setStartupRegistration(m_startup.get());
+    // "終了(&X)" ends the program as "×" does.
+    connect(m_mainBody.get(), &TMainBody::exitRequested, this, &Program::terminateRequested);
     m_mainBody->FormCreate(m_titleBar->barTop(), TTitleBar::barHeight(), screen->geometry());
     m_titleBar->setMainWindow(m_mainBody.get());
 
@@ -58,7 +64,8 @@ void Program::start(QScreen *screen)
     m_outSetForm = std::make_unique<TOutSetForm>(m_programDir, *m_prompts, owner);
     m_inputForm = std::make_unique<TInputForm>(m_record, *m_prompts, owner);
     m_aboutBox = std::make_unique<TAboutBox>(owner);
-    m_mainBody->setDialogs({m_fileForm.get(), m_calForm.get(), m_verForm.get(), m_aboutBox.get()});
+    m_mainBody->setDialogs({m_fileForm.get(), m_calForm.get(), m_verForm.get(), m_aboutBox.get(),
+                            m_outSetForm.get(), m_inputForm.get()});
     m_fileForm->setObjectName(QStringLiteral("FileForm"));
     m_calForm->setObjectName(QStringLiteral("CalForm"));
     m_verForm->setObjectName(QStringLiteral("VerForm"));

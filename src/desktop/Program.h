@@ -11,6 +11,7 @@
 #include <memory>
 
 class QScreen;
+class StartupRegistration;
 class TAboutBox;
 class TCalForm;
 class TFileForm;
@@ -59,6 +60,7 @@ private:
     AppBar &m_appBar;
     Record m_record;
     std::unique_ptr<WidgetPrompts> m_prompts;
+    std::unique_ptr<StartupRegistration> m_startup;
     std::unique_ptr<BarClock> m_clock;
     std::unique_ptr<TTitleBar> m_titleBar;
     std::unique_ptr<TMainBody> m_mainBody;

@@ -71,6 +71,7 @@ private Q_SLOTS:
     void clockReachesBarAndStatusBar();
     void endByCloseSavesThenReleases();
     void sessionEndAsksForTheEnd();
+    void exitMenuEndsLikeClose();
 
 private:
     std::vector<std::uint32_t> prop32(xcb_window_t w, const char *name, xcb_atom_t type);
@@ -271,6 +272,21 @@ void TestProgram::sessionEndAsksForTheEnd()
     QCOMPARE(ending.size(), 1);
     QVERIFY(m_program->TitleBar()->isVisible());
     QVERIFY(m_program->TitleBar()->internalWinId());
+}
+
+void TestProgram::exitMenuEndsLikeClose()
+{
+    QSignalSpy ending(m_program.get(), &Program::terminateRequested);
+    m_program->MainBody()->X1Click();
+    QCOMPARE(ending.size(), 1);
+    const QString recordFile = m_dir->path() + QStringLiteral("/新規アプリケーション.mod");
+    bool savedBeforeRelease = false;
+    m_appBar->onRelease = [&] {
+        savedBeforeRelease = QFile::exists(recordFile);
+    };
+    m_program.reset();
+    m_appBar->onRelease = nullptr;
+    QVERIFY(savedBeforeRelease);
 }
 
 int main(int argc, char **argv)
