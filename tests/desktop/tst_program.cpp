@@ -67,6 +67,7 @@ private Q_SLOTS:
     void cleanup();
     void windowsCreatedInOrder();
     void mainWindowDropsDownAgainstTheBar();
+    void mainWindowRisesAboveABottomBar();
     void everyWindowSkipsTaskbar();
     void clockReachesBarAndStatusBar();
     void endByCloseSavesThenReleases();
@@ -164,6 +165,12 @@ void TestProgram::cleanup()
 {
     m_program.reset();
     m_dir.reset();
+    // Every test leaves the screen as it found it.
+    const auto workArea = [this] {
+        const auto all = prop32(m_root, "_NET_WORKAREA", XCB_ATOM_CARDINAL);
+        return QList<uint>(all.begin(), all.begin() + std::min<std::size_t>(all.size(), 4));
+    };
+    QTRY_COMPARE(workArea(), QList<uint>({0, 0, 1024, 768}));
 }
 
 void TestProgram::windowsCreatedInOrder()
@@ -200,6 +207,50 @@ void TestProgram::mainWindowDropsDownAgainstTheBar()
     QTest::mouseClick(bar.Open, Qt::LeftButton);
     QTRY_VERIFY(viewable(mainId));
     QTRY_COMPARE(geometryOnRoot(mainId), QRect(0, 32, 1024, main.height()));
+}
+
+void TestProgram::mainWindowRisesAboveABottomBar()
+{
+    // A panel at the top sends the bar to the bottom edge.
+    m_program.reset();
+    const xcb_window_t panel = xcb_generate_id(m_c);
+    xcb_create_window(m_c, XCB_COPY_FROM_PARENT, panel, m_root, 0, 0, 1024, 40, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const auto atom = [this](const char *name) {
+        auto *a = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(qstrlen(name)), name), nullptr);
+        const xcb_atom_t id = a->atom;
+        free(a);
+        return id;
+    };
+    const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, panel, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
+                        &dock);
+    const std::uint32_t strut[12] = {0, 0, 40, 0, 0, 0, 0, 0, 0, 1023, 0, 0};
+    xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, panel, atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL,
+                        32, 12, strut);
+    xcb_map_window(m_c, panel);
+    xcb_flush(m_c);
+    QTRY_COMPARE(prop32(m_root, "_NET_WORKAREA", XCB_ATOM_CARDINAL).at(1), 40u);
+
+    m_program = std::make_unique<Program>(m_dir->path(), *m_appBar);
+    m_program->start(QGuiApplication::primaryScreen());
+    TTitleBar &bar = *m_program->TitleBar();
+    TMainBody &main = *m_program->MainBody();
+    QCOMPARE(bar.barTop(), 768 - 32);
+    QTRY_COMPARE(geometryOnRoot(xcb_window_t(bar.winId())), QRect(0, 736, 1024, 32));
+    QTest::mouseClick(bar.Open, Qt::LeftButton);
+    const auto mainId = xcb_window_t(main.winId());
+    QTRY_VERIFY(viewable(mainId));
+    // Directly above the bar.
+    QTRY_COMPARE(geometryOnRoot(mainId), QRect(0, 736 - main.height(), 1024, main.height()));
+    // Qt agrees, so anything placed from it lands right.
+    QTRY_COMPARE(main.pos(), QPoint(0, 736 - main.height()));
+    QTRY_COMPARE(main.mapToGlobal(QPoint(0, 0)), QPoint(0, 736 - main.height()));
+
+    m_program.reset();
+    xcb_destroy_window(m_c, panel);
+    xcb_flush(m_c);
+    QTRY_COMPARE(prop32(m_root, "_NET_WORKAREA", XCB_ATOM_CARDINAL).at(1), 0u);
 }
 
 void TestProgram::everyWindowSkipsTaskbar()
