@@ -6,6 +6,7 @@
 #include "KeepOffTaskbar.h"
 #include "TitleBar.h"
 #include "UiSetup.h"
+#include "X11AppBar.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -90,6 +91,7 @@ private Q_SLOTS:
     void barDocksBeforeShowing_data();
     void barDocksBeforeShowing();
     void barReleasesOnDestruction();
+    void noDockingOffX11();
     void openAndPutAway();
     void closingTheBarAsksToEnd();
     void everyWindowKeptOffTaskbar();
@@ -531,6 +533,13 @@ void TestDesktop::barReleasesOnDestruction()
         TTitleBar bar(unused);
     }
     QVERIFY(unused.calls.isEmpty());
+}
+
+void TestDesktop::noDockingOffX11()
+{
+    // The offscreen platform has the X11 interface but no connection.
+    QVERIFY(X11AppBar::qtConnection() == nullptr);
+    QVERIFY(dynamic_cast<NoAppBar *>(makeAppBar().get()));
 }
 
 void TestDesktop::openAndPutAway()
