@@ -60,6 +60,14 @@ bool isBlankLine(const QByteArray &line)
 // of a double-byte character is never folded: ア (83 41) is not ヂ (83 61).
 QByteArray folded(const QByteArray &name)
 {
+    // Most names are written by the program in lower case: no copy then.
+    bool plain = name.isEmpty() || (!isBlank(name.front()) && !isBlank(name.back()));
+    for (qsizetype i = 0; plain && i < name.size(); ++i) {
+        const char c = name.at(i);
+        plain = (c < 'A' || c > 'Z') && !isLeadByte(c);
+    }
+    if (plain)
+        return name;
     QByteArray out = trimmed(name);
     for (qsizetype i = 0; i < out.size(); ++i) {
         const char c = out.at(i);

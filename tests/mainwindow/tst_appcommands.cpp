@@ -358,6 +358,23 @@ private Q_SLOTS:
         QCOMPARE(m_record->AppName(), base + QStringLiteral("3"));
     }
 
+    // The record stored by an earlier run under the initial name survives
+    // the next start: the fresh record stands under a free name.
+    void startKeepsTheRecordOfAnEarlierRun()
+    {
+        m_window.reset();
+        QVERIFY(stored(base).contains(Cp932::encode(QStringLiteral("text0-0=") + Record::defaultEntryText())));
+        storeRecord(base, QStringLiteral("earlier run"));
+        m_record->setAppName(Record::initialAppName());
+        m_window = std::make_unique<TMainBody>(*m_record, m_prompts);
+        m_window->FormCreate(0, 32, QRect(0, 0, 1024, 768));
+        QCOMPARE(m_record->AppName(), base + QStringLiteral("2"));
+        QCOMPARE(m_window->panelText(6), base + QStringLiteral("2"));
+        m_window.reset();
+        QVERIFY(stored(base).contains("text0-0=earlier run"));
+        QVERIFY(stored(base + QStringLiteral("2")).contains(Cp932::encode(Record::defaultEntryText())));
+    }
+
     void exitAsksTheProgramToEnd()
     {
         QSignalSpy exit(m_window.get(), &TMainBody::exitRequested);
