@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -53,22 +54,23 @@ Timing measure(const QString &dir, int entries)
     fill(record, entries);
     QFile::remove(record.recordPath());
 
-    const int rounds = entries >= 100000 ? 2 : 5;
-    double save = 0;
-    double load = 0;
+    // The best of several rounds: other work on the machine only ever adds.
+    const int rounds = entries >= 100000 ? 3 : 9;
+    double save = 1e300;
+    double load = 1e300;
     for (int r = 0; r < rounds; ++r) {
         QFile::remove(record.recordPath());
         QElapsedTimer t;
         t.start();
         if (!record.SaveRecord())
             qFatal("save failed");
-        save += t.nsecsElapsed() / 1e6;
+        save = std::min(save, t.nsecsElapsed() / 1e6);
         t.restart();
         if (!record.LoadRecord(record.AppName()))
             qFatal("load failed");
-        load += t.nsecsElapsed() / 1e6;
+        load = std::min(load, t.nsecsElapsed() / 1e6);
     }
-    return {save / rounds, load / rounds, QFile(record.recordPath()).size()};
+    return {save, load, QFile(record.recordPath()).size()};
 }
 
 } // namespace

@@ -321,6 +321,10 @@ void TMainBody::FormCreate(int barTop, int barHeight, const QRect &screen)
     const int y = barTop == screen.top() ? screen.top() + barHeight
                                          : screen.top() + screen.height() - barHeight - height();
     setGeometry(screen.left(), y, screen.width(), height());
+    // A record stored under the initial name by an earlier run is not
+    // overwritten by this run's fresh record: that one gets a free name.
+    if (QFileInfo::exists(m_record.recordPath()))
+        m_record.setAppName(m_record.freshAppName());
     m_record.ResetRecord();
 }
 

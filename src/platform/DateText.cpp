@@ -26,6 +26,35 @@ QString withoutZone(QString format)
     return format.trimmed();
 }
 
+const QString japaneseForm = QStringLiteral("yyyy/MM/dd");
+
+int digits(QStringView text, qsizetype from, qsizetype count)
+{
+    int n = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
+// The common form read without Qt's general parser, which costs several
+// microseconds a date: a record of many entries is read in a blink. Any
+// other spelling goes the general way and gives the same answer.
+std::optional<QDate> parseJapaneseForm(QStringView text)
+{
+    if (text.size() != 10 || text[4] != u'/' || text[7] != u'/')
+        return std::nullopt;
+    const int y = digits(text, 0, 4);
+    const int m = digits(text, 5, 2);
+    const int d = digits(text, 8, 2);
+    if (y < 0 || m < 0 || d < 0)
+        return std::nullopt;
+    return QDate(y, m, d);
+}
+
 } // namespace
 
 DateText::DateText(const QLocale &locale) : m_locale(locale)
@@ -41,12 +70,25 @@ DateText::DateText(const QLocale &locale) : m_locale(locale)
 
 QString DateText::format(QDate date) const
 {
+    if (m_dateFormat == japaneseForm && date.isValid() && date.year() >= 1000 && date.year() <= 9999)
+        return QStringLiteral("%1/%2/%3")
+            .arg(date.year())
+            .arg(date.month(), 2, 10, QLatin1Char('0'))
+            .arg(date.day(), 2, 10, QLatin1Char('0'));
     return m_locale.toString(date, m_dateFormat);
 }
 
 std::optional<QDate> DateText::parse(const QString &text) const
 {
-    const QDate date = m_locale.toDate(text.trimmed(), m_dateFormat);
+    const QString trimmed = text.trimmed();
+    if (m_dateFormat == japaneseForm) {
+        if (const auto quick = parseJapaneseForm(trimmed)) {
+            if (!quick->isValid())
+                return std::nullopt;
+            return quick;
+        }
+    }
+    const QDate date = m_locale.toDate(trimmed, m_dateFormat);
     if (!date.isValid())
         return std::nullopt;
     return date;

@@ -4,20 +4,10 @@ namespace LineBreakMark {
 
 QString encode(const QString &text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r')) {
-            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            out += mark();
-        } else if (c == QLatin1Char('\n')) {
-            out += mark();
-        } else {
-            out += c;
-        }
-    }
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), mark());
+    out.replace(QLatin1Char('\r'), mark());
+    out.replace(QLatin1Char('\n'), mark());
     return out;
 }
 

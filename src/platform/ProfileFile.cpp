@@ -60,6 +60,14 @@ bool isBlankLine(const QByteArray &line)
 // of a double-byte character is never folded: ア (83 41) is not ヂ (83 61).
 QByteArray folded(const QByteArray &name)
 {
+    // Most names are written by the program in lower case: no copy then.
+    bool plain = name.isEmpty() || (!isBlank(name.front()) && !isBlank(name.back()));
+    for (qsizetype i = 0; plain && i < name.size(); ++i) {
+        const char c = name.at(i);
+        plain = (c < 'A' || c > 'Z') && !isLeadByte(c);
+    }
+    if (plain)
+        return name;
     QByteArray out = trimmed(name);
     for (qsizetype i = 0; i < out.size(); ++i) {
         const char c = out.at(i);
@@ -120,6 +128,7 @@ bool ProfileFile::load()
 {
     m_sections = {Section{}};
     m_sectionIndex.clear();
+    m_lastSection = m_lastLine = -1;
     m_utf8 = false;
     m_modified = false;
     m_loaded = false;
@@ -196,13 +205,17 @@ void ProfileFile::indexKeys(Section &section) const
 {
     section.keys.clear();
     section.bare.clear();
+    section.repeatsKeys = false;
     // The first line of a named section is its section line.
     const qsizetype first = (&section == &m_sections.first()) ? 0 : 1;
     for (qsizetype i = section.lines.size() - 1; i >= first; --i) {
         const QByteArray text = fromFile(section.lines.at(i).text);
         // Going backwards, so the first line of a name wins.
-        if (text.contains('='))
-            section.keys.insert(folded(lineName(text)), i);
+        if (text.contains('=')) {
+            const QByteArray name = folded(lineName(text));
+            section.repeatsKeys = section.repeatsKeys || section.keys.contains(name);
+            section.keys.insert(name, i);
+        }
         else if (!isBlankLine(text))
             section.bare.insert(folded(text), i);
     }
@@ -215,14 +228,31 @@ void ProfileFile::indexSections()
         m_sectionIndex.insert(folded(*sectionName(fromFile(m_sections.at(s).lines.first().text))), s);
 }
 
+qsizetype ProfileFile::keyLine(qsizetype section, const QByteArray &foldedKey) const
+{
+    const Section &sec = m_sections.at(section);
+    if (!m_utf8 && !sec.repeatsKeys && section == m_lastSection && m_lastLine + 1 < sec.lines.size()) {
+        // A line that starts with the name exactly as asked for, then '=',
+        // is that key's only line.
+        const QByteArray &next = sec.lines.at(m_lastLine + 1).text;
+        if (next.size() > foldedKey.size() && next.at(foldedKey.size()) == '=' && next.startsWith(foldedKey))
+            return m_lastLine = m_lastLine + 1;
+    }
+    const qsizetype at = sec.keys.value(foldedKey, -1);
+    if (at >= 0) {
+        m_lastSection = section;
+        m_lastLine = at;
+    }
+    return at;
+}
+
 const ProfileFile::Line *ProfileFile::findLine(const QByteArray &section, const QByteArray &key) const
 {
     const auto s = m_sectionIndex.constFind(folded(section));
     if (s == m_sectionIndex.constEnd())
         return nullptr;
-    const Section &sec = m_sections.at(*s);
-    const auto k = sec.keys.constFind(folded(key));
-    return k == sec.keys.constEnd() ? nullptr : &sec.lines.at(*k);
+    const qsizetype at = keyLine(*s, folded(key));
+    return at < 0 ? nullptr : &m_sections.at(*s).lines.at(at);
 }
 
 std::optional<QByteArray> ProfileFile::storedValue(const QByteArray &section, const QByteArray &key) const
@@ -259,6 +289,7 @@ void ProfileFile::setValue(const QByteArray &section, const QByteArray &key, con
         // a line of its own.
         const QByteArray all = content();
         m_sections = {Section{}};
+        m_lastSection = m_lastLine = -1;
         parse(all);
     }
 }
@@ -273,8 +304,10 @@ void ProfileFile::write(const QByteArray &section, const QByteArray &key, const 
     Section &sec = m_sections[*s];
     const QByteArray name = folded(key);
     // A line without '=' of that name is taken over, as the platform does.
-    qsizetype at = sec.keys.value(name, -1);
+    qsizetype at = keyLine(*s, name);
     if (const qsizetype bare = sec.bare.value(name, -1); bare >= 0 && (at < 0 || bare < at)) {
+        // The line without '=' becomes the first of two lines of that key.
+        sec.repeatsKeys = sec.repeatsKeys || at >= 0;
         at = bare;
         sec.bare.remove(name);
     }
@@ -331,6 +364,7 @@ void ProfileFile::removeKey(const QByteArray &section, const QByteArray &key)
     if (k == sec.keys.constEnd())
         return;
     sec.lines.removeAt(*k);
+    m_lastSection = m_lastLine = -1;
     indexKeys(sec);
     m_modified = true;
 }
@@ -341,20 +375,29 @@ void ProfileFile::removeSection(const QByteArray &section)
     if (s == m_sectionIndex.constEnd())
         return;
     m_sections.removeAt(*s);
+    m_lastSection = m_lastLine = -1;
     indexSections();
     m_modified = true;
 }
 
 QString ProfileFile::text(const QString &section, const QString &key, const QString &defaultValue) const
 {
-    const QByteArray sec = Cp932::encode(section);
-    const QByteArray k = Cp932::encode(key);
-    if (const auto stored = storedValue(sec, k))
+    return text(Cp932::encode(section), Cp932::encode(key), defaultValue);
+}
+
+QString ProfileFile::text(const QByteArray &section, const QByteArray &key, const QString &defaultValue) const
+{
+    if (const auto stored = storedValue(section, key))
         return Cp932::decode(unquoted(trimmed(*stored)));
     return defaultValue;
 }
 
 bool ProfileFile::setText(const QString &section, const QString &key, const QString &value)
+{
+    return setText(Cp932::encode(section), Cp932::encode(key), value);
+}
+
+bool ProfileFile::setText(const QByteArray &section, const QByteArray &key, const QString &value)
 {
     if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')))
         return false;
@@ -362,7 +405,7 @@ bool ProfileFile::setText(const QString &section, const QString &key, const QStr
     const QByteArray bytes = Cp932::encode(value, &ok);
     if (!ok)
         return false;
-    write(Cp932::encode(section), Cp932::encode(key), protect(bytes));
+    write(section, key, protect(bytes));
     return true;
 }
 

@@ -47,11 +47,14 @@ public:
 
     // Text interface. text() decodes the value read as value() reads it.
     QString text(const QString &section, const QString &key, const QString &defaultValue) const;
+    // The same with names already in CP932.
+    QString text(const QByteArray &section, const QByteArray &key, const QString &defaultValue) const;
     // Writes a one-line text. The value is enclosed in double quotes exactly
     // when the reader would otherwise change it (blanks at its ends, a pair
     // of quotes around it). Returns false, writing nothing, when CP932
     // cannot hold a character of the text or it holds a CR or LF.
     bool setText(const QString &section, const QString &key, const QString &value);
+    bool setText(const QByteArray &section, const QByteArray &key, const QString &value);
 
     // The bytes the file holds after the writes so far.
     QByteArray bytes() const;
@@ -83,6 +86,7 @@ private:
         QList<Line> lines;
         QHash<QByteArray, qsizetype> keys; // folded name -> first line with that name
         QHash<QByteArray, qsizetype> bare; // folded line -> first line of that name without '='
+        bool repeatsKeys = false;           // a key has more than one line
     };
 
     bool dbcs() const { return !m_utf8; }
@@ -93,6 +97,7 @@ private:
     void indexKeys(Section &section) const;
     void indexSections();
     const Line *findLine(const QByteArray &section, const QByteArray &key) const;
+    qsizetype keyLine(qsizetype section, const QByteArray &foldedKey) const;
     std::optional<QByteArray> storedValue(const QByteArray &section, const QByteArray &key) const;
     void write(const QByteArray &section, const QByteArray &key, const QByteArray &value);
     void addSection(const QByteArray &section, const QByteArray &key, const QByteArray &value);
@@ -104,4 +109,8 @@ private:
     bool m_utf8 = false;                         // the file starts with a UTF-8 byte order mark
     bool m_modified = false;
     bool m_loaded = false; // the document holds what the file held
+    // The line found last: records are read and written in file order, and
+    // the next line is checked before the index.
+    mutable qsizetype m_lastSection = -1;
+    mutable qsizetype m_lastLine = -1;
 };

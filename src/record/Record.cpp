@@ -12,8 +12,10 @@
 
 namespace {
 
-const QString sectionVersion = QStringLiteral("version");
-const QString sectionDebug = QStringLiteral("debug");
+// Names are ASCII and passed to the file as they are.
+const QByteArray sectionVersion = QByteArrayLiteral("version");
+const QByteArray sectionDebug = QByteArrayLiteral("debug");
+const QByteArray countKey = QByteArrayLiteral("count");
 const QString defaultVersionName = QStringLiteral("1.0.0.0");
 
 // A record file asking for more than this is refused: a few hand-written
@@ -26,14 +28,14 @@ constexpr qsizetype maxEntries = 200000;
 
 constexpr qsizetype maxFileNameBytes = 255;
 
-QString key(const char *word, int i)
+QByteArray key(const char *word, int i)
 {
-    return QLatin1String(word) + QString::number(i);
+    return QByteArray(word) + QByteArray::number(i);
 }
 
-QString key(const char *word, int i, int j)
+QByteArray key(const char *word, int i, int j)
 {
-    return key(word, i) + QLatin1Char('-') + QString::number(j);
+    return key(word, i) + '-' + QByteArray::number(j);
 }
 
 QString versionName(int a, int b, int c, int d)
@@ -64,14 +66,14 @@ RecordResult notARecord(const ProfileFile &file, const QString &why)
 
 // A count as the record file's readers take it: decimal text with an optional
 // sign; anything else, and a count below 1, reads as 1.
-int readCount(const ProfileFile &file, const QString &section, const QString &name)
+int readCount(const ProfileFile &file, const QByteArray &section, const QByteArray &name)
 {
     bool ok = false;
     const int n = file.text(section, name, QString()).toInt(&ok, 10);
     return ok && n >= 1 ? n : 1;
 }
 
-QDate readDate(const ProfileFile &file, const DateText &dateText, const QString &section, const QString &name,
+QDate readDate(const ProfileFile &file, const DateText &dateText, const QByteArray &section, const QByteArray &name,
                QDate fallback)
 {
     return dateText.parse(file.text(section, name, QString())).value_or(fallback);
@@ -81,7 +83,7 @@ QDate readDate(const ProfileFile &file, const DateText &dateText, const QString 
 // anything is allocated for them.
 RecordResult readShape(const ProfileFile &file, QList<int> &entryCounts)
 {
-    const int versions = readCount(file, sectionVersion, QStringLiteral("count"));
+    const int versions = readCount(file, sectionVersion, countKey);
     if (versions > maxVersions)
         return notARecord(
             file,
@@ -111,16 +113,16 @@ class RecordWriter
 public:
     RecordWriter(ProfileFile &file, const DateText &dateText) : m_file(file), m_dateText(dateText) {}
 
-    void put(const QString &section, const QString &name, const QString &value)
+    void put(const QByteArray &section, const QByteArray &name, const QString &value)
     {
         if (m_ok)
             m_ok = m_file.setText(section, name, value);
     }
-    void putCount(const QString &section, const QString &name, qsizetype n)
+    void putCount(const QByteArray &section, const QByteArray &name, qsizetype n)
     {
         put(section, name, QString::number(n));
     }
-    void putDate(const QString &section, const QString &name, QDate date)
+    void putDate(const QByteArray &section, const QByteArray &name, QDate date)
     {
         put(section, name, m_dateText.format(date));
     }
@@ -138,7 +140,7 @@ private:
 bool writeRecord(ProfileFile &file, const DateText &dateText, const QList<TVersion> &versions)
 {
     RecordWriter w(file, dateText);
-    w.putCount(sectionVersion, QStringLiteral("count"), versions.size());
+    w.putCount(sectionVersion, countKey, versions.size());
     for (int i = 0; i < versions.size(); ++i) {
         w.put(sectionVersion, key("name", i), versions[i].Name);
         w.putDate(sectionVersion, key("date", i), versions[i].Date);

@@ -900,12 +900,15 @@ private Q_SLOTS:
     }
 };
 
+int runAppCommandTests(int argc, char **argv);
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     UiSetup::setUpJapaneseUi(app);
     TestMainWindow test;
-    return QTest::qExec(&test, argc, argv);
+    const int window = QTest::qExec(&test, argc, argv);
+    return window | runAppCommandTests(argc, argv);
 }
 
 #include "tst_mainwindow.moc"

@@ -1,0 +1,463 @@
+// The commands of the main window's menu bar: open, save, rename, new,
+// exit, the start-up registration and the help entries.
+#include "MainForm.h"
+
+#include "About.h"
+#include "AppInput.h"
+#include "Cp932.h"
+#include "FileDialog.h"
+#include "MainMenu.h"
+#include "Output.h"
+#include "Record.h"
+#include "ScriptedPrompts.h"
+#include "StartupRegistration.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Answer = Prompts::Answer;
+
+const QString base = QStringLiteral("新規アプリケーション");
+const QString overwriteQuestion = QStringLiteral("すでに同じ名前のアプリケーションがあります。\r\n上書きしますか?");
+const QString deleteFailed =
+    QStringLiteral("削除に失敗しました。\r\n存在しないか、他のアプリケーションが開いています。\r\n"
+                   "前者の場合、問題ありませんが、\r\n後者の場合、うっとおしいなら自分で削除してください。");
+
+// A registration kept in memory; the autostart entry itself is tested with
+// the desktop layer.
+class FakeStartup : public StartupRegistration
+{
+public:
+    bool registered = false;
+    bool failAdd = false;
+    QString storeDescription() const override { return QStringLiteral("自動起動エントリ X を使用します。"); }
+    bool add(QString *error) override
+    {
+        if (failAdd) {
+            *error = QStringLiteral("X に書き込めません");
+            return false;
+        }
+        registered = true;
+        return true;
+    }
+    bool remove() override { return std::exchange(registered, false); }
+};
+
+} // namespace
+
+class TestAppCommands : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Record> m_record;
+    ScriptedPrompts m_prompts;
+    FakeStartup m_startup;
+    std::unique_ptr<TFileForm> m_fileForm;
+    std::unique_ptr<TAboutBox> m_about;
+    std::unique_ptr<TOutSetForm> m_outSet;
+    std::unique_ptr<TInputForm> m_input;
+    std::unique_ptr<TMainBody> m_window;
+    QList<QUrl> m_opened;
+    // The chooser's answer: the item to select (empty: none) and OK or Cancel.
+    std::optional<QString> m_choice;
+    int m_chooserResult = 2;
+
+    QString file(const QString &name) const { return m_dir->filePath(name + QStringLiteral(".mod")); }
+    QByteArray stored(const QString &name) const { return TestSupport::readFile(file(name)); }
+    void storeRecord(const QString &name, const QString &entryText)
+    {
+        TestSupport::writeFile(file(name), Cp932::encode(QStringLiteral("[debug]\r\ntext0-0=") + entryText +
+                                                         QStringLiteral("\r\n[application]\r\ncreator=someone\r\n")));
+    }
+    QString entry() const { return m_record->Versions().at(0).Debugs.at(0).Text; }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_record = std::make_unique<Record>(m_dir->path(), DateText(QLocale::c()), [] { return QDate(2026, 12, 16); });
+        m_prompts.clear();
+        m_startup = FakeStartup{};
+        m_fileForm = std::make_unique<TFileForm>(m_dir->path());
+        m_about = std::make_unique<TAboutBox>();
+        m_outSet = std::make_unique<TOutSetForm>(m_dir->path(), m_prompts);
+        m_input = std::make_unique<TInputForm>(*m_record, m_prompts);
+        m_window = std::make_unique<TMainBody>(*m_record, m_prompts);
+        m_window->setDialogs({m_fileForm.get(), nullptr, nullptr, m_about.get(), m_outSet.get(), m_input.get()});
+        m_window->setStartupRegistration(&m_startup);
+        m_window->setRescueFolders({m_dir->filePath(QStringLiteral("rescue"))});
+        m_opened.clear();
+        m_window->setUrlOpener([this](const QUrl &url) { m_opened << url; });
+        m_choice.reset();
+        m_chooserResult = 2;
+        m_window->setDialogRunner([this](QDialog &dialog) {
+            if (&dialog == m_fileForm.get()) {
+                m_fileForm->FormShow();
+                if (m_choice) {
+                    const auto found = m_fileForm->FileList->findItems(*m_choice, Qt::MatchExactly);
+                    if (found.size() != 1)
+                        QTest::qFail("the file to choose is not listed", __FILE__, __LINE__);
+                    else
+                        m_fileForm->FileList->setCurrentItem(found.first());
+                }
+                return m_chooserResult;
+            }
+            return 1;
+        });
+        m_window->FormCreate(0, 32, QRect(0, 0, 1024, 768));
+    }
+
+    void cleanup()
+    {
+        QVERIFY2(m_prompts.scriptUsedUp(), "an answer was not asked for");
+        m_window.reset();
+        m_input.reset();
+        m_outSet.reset();
+        m_about.reset();
+        m_fileForm.reset();
+        m_record.reset();
+    }
+
+    void menuBar()
+    {
+        const QMenuBar *bar = m_window->MainMenu1;
+        QStringList layout;
+        for (const QAction *top : bar->actions()) {
+            QStringList entries;
+            for (const QAction *a : top->menu()->actions()) {
+                entries << (a->isSeparator() ? a->objectName() + QStringLiteral(":-")
+                                              : a->objectName() + QLatin1Char(':') + a->text());
+                QCOMPARE(a->icon().isNull(), a->isSeparator());
+            }
+            layout << top->menu()->objectName() + QLatin1Char(':') + top->text() + QLatin1Char('[') +
+                          entries.join(QLatin1Char(',')) + QLatin1Char(']');
+        }
+        QCOMPARE(layout, (QStringList{
+                             QStringLiteral("N4:アプリケーション(&A)[Open1:開く(&O),Save2:保存(&S),N5:-,CN1:名前変更(&C),"
+                                            "I2:情報入力(&I),N6:-,New1:新規作成(&N),N7:-,X2:終了(&X)]"),
+                             QStringLiteral("O3:出力(&O)[O4:出力(&O),A1:仮出力(&A),N2:-,M3:出力メニュー(&M)]"),
+                             QStringLiteral("N12:スタートアップ(&S)[N13:Windows起動時に自動実行(&A),N1:上記の設定を解除(&D)]"),
+                             QStringLiteral("Help2:ヘルプ(&H)[About1:バージョン情報(&A),N14:-,H2:作者のページ(&H),"
+                                            "M4:作者へメール(&M)]"),
+                         }));
+        // Fourteen pictures, no two alike.
+        const QList<QIcon> images = ImageList1();
+        QCOMPARE(images.size(), 14);
+        for (qsizetype i = 0; i < images.size(); ++i)
+            for (qsizetype j = i + 1; j < images.size(); ++j)
+                QVERIFY2(images[i].pixmap(16, 16).toImage() != images[j].pixmap(16, 16).toImage(),
+                         qPrintable(QStringLiteral("pictures %1 and %2").arg(i).arg(j)));
+    }
+
+    void openCancelledWritesNothing()
+    {
+        m_record->SetDebugText(0, 0, QStringLiteral("unsaved"));
+        m_window->Open2Click();
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(entry(), QStringLiteral("unsaved"));
+    }
+
+    void openSavesThenLoadsTheChosenRecord_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("another application") << QStringLiteral("My.Tool.mod") << QStringLiteral("My.Tool")
+                                             << QStringLiteral("stored");
+        QTest::newRow("nothing selected") << QString() << QString() << QString();
+    }
+    void openSavesThenLoadsTheChosenRecord()
+    {
+        QFETCH(QString, choice);
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        storeRecord(QStringLiteral("My.Tool"), QStringLiteral("stored"));
+        m_record->SetDebugText(0, 0, QStringLiteral("typed before"));
+        if (!choice.isEmpty())
+            m_choice = choice;
+        m_chooserResult = 1;
+
+        m_window->Open2Click();
+
+        QVERIFY(stored(base).contains("text0-0=typed before"));
+        QCOMPARE(m_record->AppName(), name);
+        QCOMPARE(m_window->panelText(6), name);
+        QCOMPARE(entry(), text);
+        // The empty name's record is the file ".mod", which the chooser lists.
+        m_record->SetDebugText(0, 0, QStringLiteral("after"));
+        m_window->Save1Click();
+        QVERIFY(stored(name).contains("text0-0=after"));
+    }
+
+    void openTheOpenApplicationReadsItBack()
+    {
+        m_record->SetDebugText(0, 0, QStringLiteral("line 1\r\nline 2"));
+        m_choice = base + QStringLiteral(".mod");
+        m_window->Save1Click();
+        m_chooserResult = 1;
+        m_window->Open2Click();
+        QCOMPARE(m_record->AppName(), base);
+        QCOMPARE(entry(), QStringLiteral("line 1\r\nline 2"));
+    }
+
+    void openStopsWhenTheSaveFails()
+    {
+        storeRecord(QStringLiteral("Other"), QStringLiteral("other"));
+        TestSupport::writeFile(file(base), "");
+        QVERIFY(QFile::setPermissions(file(base), QFile::ReadOwner));
+        m_record->SetDebugText(0, 0, QStringLiteral("kept"));
+        m_choice = QStringLiteral("Other.mod");
+        m_chooserResult = 1;
+        m_window->Open2Click();
+        QCOMPARE(m_prompts.texts(QStringLiteral("error")), QStringList{file(base) + QStringLiteral(" に書き込めません")});
+        QCOMPARE(m_record->AppName(), base);
+        QCOMPARE(entry(), QStringLiteral("kept"));
+        QVERIFY(QFile::setPermissions(file(base), QFile::ReadOwner | QFile::WriteOwner));
+        m_prompts.clear();
+    }
+
+    void rename_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("otherExists");
+        QTest::addColumn<QList<Answer>>("answers");
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<QStringList>("filesAfter");
+        QTest::addColumn<QString>("nameAfter");
+        const QString oldFile = QStringLiteral("Old.mod");
+        const QString deleteOld = QStringLiteral("Old\r\nを削除しますか?");
+        QTest::newRow("new name, keep the old file")
+            << QStringLiteral("New") << false << QList<Answer>{Answer::No} << QStringList{deleteOld}
+            << QStringList{QStringLiteral("New.mod"), oldFile} << QStringLiteral("New");
+        QTest::newRow("new name, delete the old file")
+            << QStringLiteral("New") << false << QList<Answer>{Answer::Yes} << QStringList{deleteOld}
+            << QStringList{QStringLiteral("New.mod")} << QStringLiteral("New");
+        QTest::newRow("existing name, overwrite cancelled")
+            << QStringLiteral("Other") << true << QList<Answer>{Answer::Cancel} << QStringList{overwriteQuestion}
+            << QStringList{oldFile, QStringLiteral("Other.mod")} << QStringLiteral("Old");
+        QTest::newRow("existing name, overwritten")
+            << QStringLiteral("Other") << true << QList<Answer>{Answer::Yes, Answer::No}
+            << QStringList{overwriteQuestion, deleteOld} << QStringList{oldFile, QStringLiteral("Other.mod")}
+            << QStringLiteral("Other");
+        QTest::newRow("the open name, deleted and written anew")
+            << QStringLiteral("Old") << false << QList<Answer>{Answer::Yes, Answer::Yes}
+            << QStringList{overwriteQuestion, deleteOld} << QStringList{oldFile} << QStringLiteral("Old");
+        QTest::newRow("empty name") << QString() << false << QList<Answer>{Answer::No} << QStringList{deleteOld}
+                                    << QStringList{QStringLiteral(".mod"), oldFile} << QString();
+    }
+    void rename()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, otherExists);
+        QFETCH(QList<Answer>, answers);
+        QFETCH(QStringList, asked);
+        QFETCH(QStringList, filesAfter);
+        QFETCH(QString, nameAfter);
+        storeRecord(QStringLiteral("Old"), QStringLiteral("old"));
+        QVERIFY(m_record->LoadRecord(QStringLiteral("Old")));
+        m_record->SetDebugText(0, 0, QStringLiteral("renamed"));
+        if (otherExists)
+            storeRecord(QStringLiteral("Other"), QStringLiteral("other"));
+        m_prompts.answerInput(typed);
+        for (Answer a : answers)
+            m_prompts.answer(a);
+
+        m_window->CNClick();
+
+        QCOMPARE(m_prompts.lastInputCaption, QStringLiteral("アプリケーション名入力"));
+        QCOMPARE(m_prompts.lastInputPrompt, QStringLiteral("新しい名前を入力してください。"));
+        QCOMPARE(m_prompts.lastInputInitial, QStringLiteral("Old"));
+        QStringList questions;
+        for (const auto &s : m_prompts.shown())
+            if (s.kind != QLatin1String("input"))
+                questions << s.text;
+        QCOMPARE(questions, asked);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), filesAfter);
+        QCOMPARE(m_record->AppName(), nameAfter);
+        QCOMPARE(m_window->panelText(6), nameAfter);
+        if (nameAfter != QLatin1String("Old") || asked.size() == 2) {
+            const QByteArray after = stored(nameAfter);
+            QVERIFY(after.contains("text0-0=renamed"));
+            // Writing into another application's file keeps what it held beyond the record.
+            QCOMPARE(after.contains("creator=someone"), otherExists);
+        } else {
+            QVERIFY(stored(QStringLiteral("Old")).contains("text0-0=old"));
+        }
+    }
+
+    void renameWithAMissingOldFileCompletes()
+    {
+        m_prompts.answerInput(QStringLiteral("Fresh"));
+        m_prompts.answer(Answer::Yes);
+        m_window->CNClick();
+        QCOMPARE(m_prompts.texts(QStringLiteral("notice")), QStringList{deleteFailed});
+        QCOMPARE(m_record->AppName(), QStringLiteral("Fresh"));
+        QVERIFY(QFile::exists(file(QStringLiteral("Fresh"))));
+    }
+
+    void renameRefusesNamesThatCannotBeAFileHere_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("folder") << QStringLiteral("../Elsewhere");
+        QTest::newRow("backslash") << QStringLiteral("a\\b");
+        QTest::newRow("control character") << QStringLiteral("a\tb");
+    }
+    void renameRefusesNamesThatCannotBeAFileHere()
+    {
+        QFETCH(QString, typed);
+        m_prompts.answerInput(typed);
+        m_window->CNClick();
+        const QStringList errors = m_prompts.texts(QStringLiteral("error"));
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.first(), Record::nameProblem(typed));
+        QCOMPARE(m_record->AppName(), base);
+        QCOMPARE(m_window->panelText(6), base);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    void renameCancelledChangesNothing()
+    {
+        m_prompts.answerInput(std::nullopt);
+        m_window->CNClick();
+        QCOMPARE(m_record->AppName(), base);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    void newSavesFirstAndNeverOverwrites()
+    {
+        m_record->SetDebugText(0, 0, QStringLiteral("first diary"));
+        m_window->New2Click();
+        QVERIFY(stored(base).contains("text0-0=first diary"));
+        QCOMPARE(m_record->AppName(), base + QStringLiteral("2"));
+        QCOMPARE(m_window->panelText(6), base + QStringLiteral("2"));
+        QCOMPARE(entry(), Record::defaultEntryText());
+        QCOMPARE(m_window->Ver->currentText(), QStringLiteral("1.0.0.0"));
+        QCOMPARE(m_window->Debug->currentText(), QStringLiteral("No 1"));
+
+        m_record->SetDebugText(0, 0, QStringLiteral("second diary"));
+        m_window->New2Click();
+        QVERIFY(stored(base).contains("text0-0=first diary"));
+        QVERIFY(stored(base + QStringLiteral("2")).contains("text0-0=second diary"));
+        QCOMPARE(m_record->AppName(), base + QStringLiteral("3"));
+    }
+
+    // The record stored by an earlier run under the initial name survives
+    // the next start: the fresh record stands under a free name.
+    void startKeepsTheRecordOfAnEarlierRun()
+    {
+        m_window.reset();
+        QVERIFY(stored(base).contains(Cp932::encode(QStringLiteral("text0-0=") + Record::defaultEntryText())));
+        storeRecord(base, QStringLiteral("earlier run"));
+        m_record->setAppName(Record::initialAppName());
+        m_window = std::make_unique<TMainBody>(*m_record, m_prompts);
+        m_window->FormCreate(0, 32, QRect(0, 0, 1024, 768));
+        QCOMPARE(m_record->AppName(), base + QStringLiteral("2"));
+        QCOMPARE(m_window->panelText(6), base + QStringLiteral("2"));
+        m_window.reset();
+        QVERIFY(stored(base).contains("text0-0=earlier run"));
+        QVERIFY(stored(base + QStringLiteral("2")).contains(Cp932::encode(Record::defaultEntryText())));
+    }
+
+    void exitAsksTheProgramToEnd()
+    {
+        QSignalSpy exit(m_window.get(), &TMainBody::exitRequested);
+        m_window->menu->X2->trigger();
+        QCOMPARE(exit.count(), 1);
+    }
+
+    void startupRegistration_data()
+    {
+        QTest::addColumn<bool>("add");
+        QTest::addColumn<bool>("registeredBefore");
+        QTest::addColumn<bool>("failAdd");
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QStringList>("notices");
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<bool>("registeredAfter");
+        const QString addQuestion =
+            QStringLiteral("このアプリケーションをスタートアップに登録します。\r\n自動起動エントリ X を使用します。\r\nよろしいですか？");
+        const QString removeQuestion = QStringLiteral("このアプリケーションをスタートアップから削除します。\r\nよろしいですか？");
+        const QString added = QStringLiteral(
+            "登録しました。\r\nアンインストール時には必ず「スタートアップ」→「上記の設定を解除」で設定を削除してください。");
+        QTest::newRow("register") << true << false << false << Answer::Yes << addQuestion << QStringList{added}
+                                  << QStringList() << true;
+        QTest::newRow("register cancelled") << true << false << false << Answer::Cancel << addQuestion
+                                            << QStringList() << QStringList() << false;
+        QTest::newRow("register fails") << true << false << true << Answer::Yes << addQuestion << QStringList()
+                                        << QStringList{QStringLiteral("X に書き込めません")} << false;
+        QTest::newRow("remove") << false << true << false << Answer::Yes << removeQuestion
+                                << QStringList{QStringLiteral("削除しました。\r\n")} << QStringList() << false;
+        QTest::newRow("remove when not registered")
+            << false << false << false << Answer::Yes << removeQuestion
+            << QStringList{QStringLiteral("削除に失敗しました。\r\n登録されていないかもしれません。")} << QStringList() << false;
+        QTest::newRow("remove cancelled") << false << true << false << Answer::Cancel << removeQuestion
+                                          << QStringList() << QStringList() << true;
+    }
+    void startupRegistration()
+    {
+        QFETCH(bool, add);
+        QFETCH(bool, registeredBefore);
+        QFETCH(bool, failAdd);
+        QFETCH(Answer, answer);
+        QFETCH(QString, question);
+        QFETCH(QStringList, notices);
+        QFETCH(QStringList, errors);
+        QFETCH(bool, registeredAfter);
+        m_startup.registered = registeredBefore;
+        m_startup.failAdd = failAdd;
+        m_prompts.answer(answer);
+        (add ? m_window->menu->N13 : m_window->menu->N1)->trigger();
+        QCOMPARE(m_prompts.texts(QStringLiteral("warningYesCancel")), QStringList{question});
+        QCOMPARE(m_prompts.texts(QStringLiteral("notice")), notices);
+        QCOMPARE(m_prompts.texts(QStringLiteral("error")), errors);
+        QCOMPARE(m_startup.registered, registeredAfter);
+    }
+
+    void helpOpensTheMakersAddresses()
+    {
+        m_window->menu->H2->trigger();
+        m_window->menu->M4->trigger();
+        QCOMPARE(m_opened, (QList<QUrl>{QUrl(QString::fromLatin1(MakerContact::kPage)),
+                                        QUrl(QString::fromLatin1(MakerContact::kMail))}));
+        QCOMPARE(m_opened.at(1).scheme(), QStringLiteral("mailto"));
+    }
+
+    void dialogsOfTheMenu()
+    {
+        QList<QDialog *> shown;
+        m_window->setDialogRunner([&shown](QDialog &dialog) {
+            shown << &dialog;
+            return 2;
+        });
+        m_window->menu->I2->trigger();
+        m_window->menu->M3->trigger();
+        m_window->menu->About1->trigger();
+        QCOMPARE(shown, (QList<QDialog *>{m_input.get(), m_outSet.get(), m_about.get()}));
+    }
+};
+
+int runAppCommandTests(int argc, char **argv)
+{
+    TestAppCommands test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_appcommands.moc"
