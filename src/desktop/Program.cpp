@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -40,6 +41,20 @@ Program::~Program()
     m_clock.reset();
     m_mainBody.reset();
     m_titleBar.reset();
+}
+
+void Program::saveAtAbruptEnd()
+{
+    const RecordResult saved = m_record.SaveRecord();
+    if (saved)
+        return;
+    QString where;
+    if (m_record.SaveRescueCopy(TMainBody::defaultRescueFolders(), &where))
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(saved.error + QStringLiteral(" / 記録は %1 に退避しました。").arg(where)));
+    else
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(saved.error + QStringLiteral(" / 記録を退避できませんでした。")));
 }
 
 void Program::start(QScreen *screen)

@@ -40,6 +40,10 @@ public:
     // main window places itself against it, hidden; then the clock starts.
     void start(QScreen *screen);
 
+    // The save of the normal end, for an end that skips it; no window
+    // can show a failure then, so it goes to the error output.
+    void saveAtAbruptEnd();
+
     Record &record() { return m_record; }
     Prompts &prompts() { return *m_prompts; }
     TTitleBar *TitleBar() const { return m_titleBar.get(); }

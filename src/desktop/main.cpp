@@ -1,6 +1,7 @@
 #include "EndOnSignals.h"
 #include "KeepOffTaskbar.h"
 #include "Program.h"
+#include "SaveOnAbruptExit.h"
 #include "UiSetup.h"
 #include "X11AppBar.h"
 
@@ -33,6 +34,7 @@ int main(int argc, char **argv)
     Program program(QCoreApplication::applicationDirPath(), *appBar);
     QObject::connect(&program, &Program::terminateRequested, &app, end, Qt::QueuedConnection);
     program.start(QGuiApplication::primaryScreen());
+    SaveOnAbruptExit abruptEnd([&program] { program.saveAtAbruptEnd(); });
 
     // The end of the desktop session arrives as a quit, which closes the
     // bar, which asks for the end as "×" does: the windows are then destroyed

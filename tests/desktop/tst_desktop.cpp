@@ -4,6 +4,7 @@
 #include "EndOnSignals.h"
 #include "FakeAppBar.h"
 #include "KeepOffTaskbar.h"
+#include "SaveOnAbruptExit.h"
 #include "TitleBar.h"
 #include "UiSetup.h"
 #include "X11AppBar.h"
@@ -95,6 +96,7 @@ private Q_SLOTS:
     void openAndPutAway();
     void closingTheBarAsksToEnd();
     void everyWindowKeptOffTaskbar();
+    void abruptExitSavesOnceWhileArmed();
     void signalsEndNormally_data();
     void signalsEndNormally();
 };
@@ -612,6 +614,25 @@ void TestDesktop::everyWindowKeptOffTaskbar()
     QCOMPARE(callsFor(menu, QStringLiteral("keepOff")), 0);
     // Child widgets are not windows.
     QCOMPARE(callsFor(*bar.Open, QStringLiteral("keepOff")), 0);
+}
+
+void TestDesktop::abruptExitSavesOnceWhileArmed()
+{
+    int saves = 0;
+    {
+        SaveOnAbruptExit armed([&saves] { ++saves; });
+        SaveOnAbruptExit::runForTest();
+        QCOMPARE(saves, 1);
+        // An exit already under way does not save twice.
+        SaveOnAbruptExit::runForTest();
+        QCOMPARE(saves, 1);
+    }
+    {
+        SaveOnAbruptExit armed([&saves] { ++saves; });
+    }
+    // Disarmed by the normal end: nothing more.
+    SaveOnAbruptExit::runForTest();
+    QCOMPARE(saves, 1);
 }
 
 void TestDesktop::signalsEndNormally_data()
