@@ -25,7 +25,9 @@ const QString kTitle = QStringLiteral("Quillbar");
 
 Program::Program(QString programDir, AppBar &appBar, QObject *parent)
     : QObject(parent), m_programDir(std::move(programDir)), m_appBar(appBar),
-      m_record(m_programDir, DateText()), m_prompts(std::make_unique<WidgetPrompts>(kTitle))
+      m_record(m_programDir, DateText()), m_prompts(std::make_unique<WidgetPrompts>(kTitle)),
+      m_startup(std::make_unique<XdgAutostart>(QCoreApplication::applicationFilePath(),
+                                               XdgAutostart::userAutostartDir()))
 {}
 
 Program::~Program()

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -23,6 +24,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -73,6 +75,7 @@ private Q_SLOTS:
     void endByCloseSavesThenReleases();
     void sessionEndAsksForTheEnd();
     void exitMenuEndsLikeClose();
+    void startupRegistrationWritesAutostartEntry();
 
 private:
     std::vector<std::uint32_t> prop32(xcb_window_t w, const char *name, xcb_atom_t type);
@@ -340,8 +343,43 @@ void TestProgram::exitMenuEndsLikeClose()
     QVERIFY(savedBeforeRelease);
 }
 
+void TestProgram::startupRegistrationWritesAutostartEntry()
+{
+    const QString entry =
+        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/autostart/Quillbar.desktop");
+    QFile::remove(entry);
+    m_program->TitleBar()->OpenClick();
+
+    // Answer the question with "はい(&Y)", then the notice with "OK".
+    QStringList clicks{QStringLiteral("はい(&Y)"), QStringLiteral("OK")};
+    QStringList asked;
+    QTimer answerer;
+    connect(&answerer, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || clicks.isEmpty())
+            return;
+        asked << box->text();
+        for (QAbstractButton *b : box->buttons())
+            if (b->text() == clicks.first()) {
+                clicks.removeFirst();
+                b->click();
+                return;
+            }
+    });
+    answerer.start(20);
+    m_program->MainBody()->N13Click();
+    answerer.stop();
+
+    QCOMPARE(asked.size(), 2);
+    QVERIFY(QFile::exists(entry));
+    QVERIFY(TestSupport::readFile(entry).contains(QCoreApplication::applicationFilePath().toUtf8()));
+}
+
 int main(int argc, char **argv)
 {
+    // The registration goes to a folder of the test's own.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     UiSetup::setUpJapaneseUi(app);
