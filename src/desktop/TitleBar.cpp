@@ -79,6 +79,9 @@ TTitleBar::TTitleBar(AppBar &appBar, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_appBar(appBar)
 {
     setObjectName(QStringLiteral("TitleBar"));
+    // A docked bar is never the active window, and Qt shows tooltips only
+    // for the active one unless told otherwise.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setFont(pixelFont(UiSetup::kProportionalFont, 12));
     paintOnBlue(this, true);
     buildControls();

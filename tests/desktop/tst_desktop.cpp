@@ -443,6 +443,8 @@ void TestDesktop::barTooltipsOnlyOnFigureAndButtons()
         if (!w->toolTip().isEmpty())
             tips.insert(w->objectName(), w->toolTip());
     QVERIFY(bar.toolTip().isEmpty());
+    // Shown although the bar is never the active window.
+    QVERIFY(bar.testAttribute(Qt::WA_AlwaysShowToolTips));
     const QMap<QString, QString> expected{
         {QStringLiteral("disk"), QStringLiteral("ディスク容量")},
         {QStringLiteral("DatePanel"), QStringLiteral("現在時間")},
