@@ -4,12 +4,15 @@
 #include "X11AppBar.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 // After Qt: Xlib-style names in xcb would clash with Qt's.
 #include <xcb/xcb.h>
@@ -31,6 +34,7 @@ private Q_SLOTS:
     void reservationGivenBack();
     void everyWindowSkipsTaskbar();
     void openRaisesAndPutAwayHides();
+    void tooltipOnTheInactiveBar();
 
 private:
     xcb_atom_t atom(const char *name);
@@ -300,6 +304,19 @@ void TestDock::openRaisesAndPutAwayHides()
     // Put away twice: nothing changes.
     QTest::mouseClick(bar.PutAway, Qt::LeftButton);
     QVERIFY(!mainBody.isVisible());
+}
+
+void TestDock::tooltipOnTheInactiveBar()
+{
+    TTitleBar bar(*m_appBar);
+    bar.FormCreate(QGuiApplication::primaryScreen());
+    QTRY_VERIFY(viewable(xcb_window_t(bar.winId())));
+    QVERIFY(!bar.isActiveWindow());
+    QCursor::setPos(bar.disk->mapToGlobal(bar.disk->rect().center()));
+    QCursor::setPos(bar.disk->mapToGlobal(bar.disk->rect().center() + QPoint(3, 1)));
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("ディスク容量"));
+    QToolTip::hideText();
 }
 
 int main(int argc, char **argv)
