@@ -661,12 +661,15 @@ void TestDesktop::signalsEndNormally()
     QVERIFY(now.sa_handler == SIG_DFL);
 }
 
+int runAutostartTests(int argc, char **argv);
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     UiSetup::setUpJapaneseUi(app);
     TestDesktop test;
-    return QTest::qExec(&test, argc, argv);
+    const int desktop = QTest::qExec(&test, argc, argv);
+    return desktop | runAutostartTests(argc, argv);
 }
 
 #include "tst_desktop.moc"

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# End to end, as a user works: the built program runs from a folder of its
+# own under a window manager and is driven by mouse and keyboard.
+#
+#   e2e_diary.sh PROGRAM [SHOTS_DIR]
+#
+# First run: "▼", add an entry from the entry menu, type two lines, add a
+# version, "×". The record file must then hold exactly that record. Second
+# run: open the record with the chooser and end; the record must come back
+# unchanged (a lost text would be saved over it), and this run's own fresh
+# record must not have gone over it.
+set -euo pipefail
+
+program=$1
+shots=${2:-}
+work=$(mktemp -d)
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+cp "$program" "$work/quillbar"
+cd "$work"
+pid=""
+
+fail() {
+    echo "e2e: $*" >&2
+    [ -n "$shots" ] && import -window root "$shots/e2e-failure.png" 2>/dev/null || true
+    exit 1
+}
+
+width=$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1] }')
+# Bar buttons: the button group is 127 wide at the right end; "▼" at 14 and
+# "×" at 94 inside it, 24 by 24 at y 4.
+open_x=$((width - 127 + 14 + 12))
+close_x=$((width - 127 + 94 + 12))
+button_y=16
+
+start() {
+    "$work/quillbar" &
+    pid=$!
+    for _ in $(seq 1 100); do
+        xdotool search --all --onlyvisible --name '^Quillbar$' >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    sleep 1
+}
+
+click() {
+    xdotool mousemove "$1" "$2" click 1
+    sleep 0.4
+}
+
+finish() {
+    click "$close_x" "$button_y"
+    for _ in $(seq 1 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && fail "the program did not end on ×"
+    wait "$pid" || fail "the program ended with an error"
+    pid=""
+}
+
+# Where the main window put its controls: below the 32-pixel bar and the
+# 20-pixel menu bar.
+main_top=$((32 + 20))
+ver_menu=(293 $((main_top + 16 + 12)))
+deb_menu=(293 $((main_top + 64 + 12)))
+memo=(600 $((main_top + 50)))
+
+start
+click "$open_x" "$button_y"
+click "${deb_menu[@]}"
+xdotool key a
+sleep 0.4
+click "${memo[@]}"
+xdotool key ctrl+a
+xdotool type --delay 20 "first line"
+xdotool key Return
+xdotool type --delay 20 "second line"
+sleep 0.3
+click "${ver_menu[@]}"
+xdotool key a
+sleep 0.8
+xdotool key Return
+sleep 0.5
+[ -n "$shots" ] && import -window root "$shots/e2e-first-run.png"
+finish
+
+today=$(date +%Y/%m/%d)
+record="新規アプリケーション.mod"
+[ -f "$record" ] || fail "no record file after the first run"
+default=$(printf 'デバッグの内容を書いてください。' | iconv -f UTF-8 -t CP932)
+{
+    printf '[version]\r\ncount=2\r\nname0=1.0.0.0\r\ndate0=%s\r\nname1=1.0.0.0\r\ndate1=%s\r\n' "$today" "$today"
+    printf '[debug]\r\ncount0=2\r\ncount1=1\r\n'
+    printf 'text0-0=%s\r\ndate0-0=%s\r\n' "$default" "$today"
+    printf 'text0-1=first line%%N%%second line\r\ndate0-1=%s\r\n' "$today"
+    printf 'text1-0=%s\r\ndate1-0=%s\r\n' "$default" "$today"
+} >expected.mod
+cmp "$record" expected.mod || fail "the record file differs from what was typed"
+
+start
+click "$open_x" "$button_y"
+# The application menu, then "開く(&O)", then the first (only) record listed.
+click 40 $((32 + 10))
+xdotool key o
+sleep 0.8
+xdotool key Down Return
+sleep 0.8
+# Show the typed entry: the entry selector's second item.
+click 125 $((main_top + 61 + 10))
+xdotool key Down Return
+sleep 0.5
+[ -n "$shots" ] && import -window root "$shots/e2e-second-run.png"
+finish
+
+cmp "$record" expected.mod || fail "the record did not come back whole"
+[ -f "新規アプリケーション2.mod" ] || fail "the second run's fresh record was not saved under a name of its own"
+echo "e2e: passed"
