@@ -1,6 +1,7 @@
 // Saves and loads records of 1,000, 10,000 and 100,000 entries (10 entries a
 // version, 100-200 bytes of Japanese text with line breaks each) and prints
 // the time per operation and the growth from one size to the next.
+#include "BenchRecords.h"
 #include "DateText.h"
 #include "Record.h"
 
@@ -14,31 +15,6 @@
 
 namespace {
 
-QString entryText(int n)
-{
-    // 100-200 bytes in code page 932: Japanese, ASCII and CR LF mixed.
-    QString text = QStringLiteral("不具合 #%1 を修正。\r\n原因：境界条件の確認漏れ。").arg(n);
-    const int extra = n % 5;
-    for (int i = 0; i < extra; ++i)
-        text += QStringLiteral("\r\n確認済み");
-    return text;
-}
-
-void fill(Record &record, int entries)
-{
-    record.ResetRecord();
-    const int versions = entries / 10;
-    for (int v = 0; v < versions; ++v) {
-        if (v > 0)
-            record.AddVersion(1, v / 100, v % 100, 0);
-        for (int e = 0; e < 10; ++e) {
-            if (e > 0)
-                record.AddDebug(v);
-            record.SetDebugText(v, e, entryText(v * 10 + e));
-        }
-    }
-}
-
 struct Timing
 {
     double saveMs;
@@ -51,7 +27,7 @@ Timing measure(const QString &dir, int entries)
     const QDate day(2026, 12, 15);
     Record record(dir, DateText(QLocale::c()), [day] { return day; });
     record.setAppName(QStringLiteral("bench%1").arg(entries));
-    fill(record, entries);
+    BenchRecords::fill(record, entries);
     QFile::remove(record.recordPath());
 
     // The best of several rounds: other work on the machine only ever adds.
@@ -83,7 +59,8 @@ int main(int argc, char **argv)
     Timing previous{};
     for (int entries : {1000, 10000, 100000}) {
         const Timing t = measure(dir.path(), entries);
-        std::printf("%10d %12lld %12.2f %12.2f", entries, static_cast<long long>(t.bytes), t.saveMs, t.loadMs);
+        std::printf("%10d %12lld %12.2f %12.2f", entries, static_cast<long long>(t.bytes), t.saveMs,
+                    t.loadMs);
         if (previous.saveMs > 0)
             std::printf("   x%.1f save, x%.1f load against a tenth of the size", t.saveMs / previous.saveMs,
                         t.loadMs / previous.loadMs);

@@ -3,6 +3,7 @@
 // information placeholder in use) and prints the time to build the text and
 // to convert it to the file's bytes, and the growth from one size to the next.
 #include "AppInput.h"
+#include "BenchRecords.h"
 #include "BuildReport.h"
 #include "DateText.h"
 #include "OutputTemplates.h"
@@ -16,28 +17,6 @@
 #include <vector>
 
 namespace {
-
-QString entryText(int n)
-{
-    QString text = QStringLiteral("不具合 #%1 を修正。\r\n原因：境界条件の確認漏れ。").arg(n);
-    for (int i = 0; i < n % 5; ++i)
-        text += QStringLiteral("\r\n確認済み");
-    return text;
-}
-
-void fill(Record &record, int entries)
-{
-    record.ResetRecord();
-    for (int v = 0; v < entries / 10; ++v) {
-        if (v > 0)
-            record.AddVersion(1, v / 100, v % 100, 0);
-        for (int e = 0; e < 10; ++e) {
-            if (e > 0)
-                record.AddDebug(v);
-            record.SetDebugText(v, e, entryText(v * 10 + e));
-        }
-    }
-}
 
 // Reads and writes more memory than any cache holds, so the next build starts
 // as a report command does: with the record and the report not in cache.
@@ -61,7 +40,7 @@ Timing measure(int entries, bool cold)
     const QDate day(2026, 12, 15);
     Record record(QStringLiteral("/nonexistent"), DateText(QLocale::c()), [day] { return day; });
     record.setAppName(QStringLiteral("ベンチ"));
-    fill(record, entries);
+    BenchRecords::fill(record, entries);
     OutputTemplates templates = OutputTemplates::defaults();
     templates.after = QStringLiteral("%INFO% %COMMENT% %COMPANY%\r\n%OTHER1% %OTHER2% %OTHER3%\r\n以上\r\n");
     const AppInformation info{QStringLiteral("開発者"),   QStringLiteral("説明"),

@@ -21,6 +21,11 @@ AddResult addRunValue()
 
     char path[MAX_PATH + 3] = {'"'};
     const DWORD length = GetModuleFileNameA(nullptr, path + 1, MAX_PATH);
+    // A cut path would start nothing at logon.
+    if (length == 0 || length >= MAX_PATH) {
+        RegCloseKey(key);
+        return AddResult::WriteFailed;
+    }
     path[length + 1] = '"';
     path[length + 2] = '\0';
     // The stored length counts the terminating zero.

@@ -33,8 +33,23 @@ const QString legendSeparator = QStringLiteral("%N%改行");
 const QString legendVersion = QStringLiteral("%NAME%バージョン名%DATE%バージョン日付");
 const QString legendEntry = QStringLiteral("%NUMBER%番号%DATE%デバッグ日付");
 
+// A tab page of headed editors, one under the other.
+QWidget *editorPage(const char *name)
+{
+    auto *page = new QWidget;
+    page->setObjectName(QLatin1String(name));
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(0);
+    return page;
+}
+
 QLabel *heading(QWidget *page, const char *name, const QString &caption)
 {
+    // A gap parts each heading from the editor above it.
+    auto *layout = static_cast<QBoxLayout *>(page->layout());
+    if (layout->count() > 0)
+        layout->addSpacing(4);
     auto *panel = new QLabel(caption, page);
     panel->setObjectName(QLatin1String(name));
     panel->setFixedHeight(headingHeight);
@@ -45,7 +60,7 @@ QLabel *heading(QWidget *page, const char *name, const QString &caption)
     palette.setColor(QPalette::Window, QColor(0x00, 0xFF, 0x00));
     palette.setColor(QPalette::WindowText, Qt::black);
     panel->setPalette(palette);
-    page->layout()->addWidget(panel);
+    layout->addWidget(panel);
     return panel;
 }
 
@@ -93,32 +108,20 @@ TOutSetForm::TOutSetForm(QString programDir, Prompts &prompts, QWidget *parent)
     m_pages->setObjectName(QStringLiteral("PageControl1"));
     body->addWidget(m_pages);
 
-    auto *whole = new QWidget;
-    whole->setObjectName(QStringLiteral("TabSheet1"));
-    auto *wholeLayout = new QVBoxLayout(whole);
-    wholeLayout->setContentsMargins(4, 4, 4, 4);
-    wholeLayout->setSpacing(0);
+    auto *whole = editorPage("TabSheet1");
     heading(whole, "Panel1", QStringLiteral("本体の前部分"));
     m_before = addMemo(whole, "Before", legendFrame);
-    wholeLayout->addSpacing(4);
     heading(whole, "Panel2", QStringLiteral("本体の後部分"));
     m_after = addMemo(whole, "After", legendFrame);
     m_pages->addTab(whole, QStringLiteral("全体"));
 
-    auto *centre = new QWidget;
-    centre->setObjectName(QStringLiteral("TabSheet2"));
-    auto *centreLayout = new QVBoxLayout(centre);
-    centreLayout->setContentsMargins(4, 4, 4, 4);
-    centreLayout->setSpacing(0);
+    auto *centre = editorPage("TabSheet2");
     heading(centre, "Panel3", QStringLiteral("バージョンごとの区切り"));
     m_verSepa = addEdit(centre, "VerSepa", legendSeparator);
-    centreLayout->addSpacing(4);
     heading(centre, "Panel4", QStringLiteral("デバッグごとの区切り"));
     m_debSepa = addEdit(centre, "DebSepa", legendSeparator);
-    centreLayout->addSpacing(4);
     heading(centre, "Panel5", QStringLiteral("バージョン書式"));
     m_verFont = addMemo(centre, "VerFont", legendVersion);
-    centreLayout->addSpacing(4);
     heading(centre, "Panel6", QStringLiteral("個別の書式"));
     m_debFont = addMemo(centre, "DebFont", legendEntry);
     m_pages->addTab(centre, QStringLiteral("中心部"));

@@ -15,7 +15,7 @@
 #include <QToolTip>
 
 // After Qt: Xlib-style names in xcb would clash with Qt's.
-#include <xcb/xcb.h>
+#include "XcbProbe.h"
 
 #include <memory>
 
@@ -37,106 +37,26 @@ private Q_SLOTS:
     void tooltipOnTheInactiveBar();
 
 private:
-    xcb_atom_t atom(const char *name);
-    std::vector<std::uint32_t> prop32(xcb_window_t w, const char *name, xcb_atom_t type);
-    QList<uint> workArea();
-    QRect geometryOnRoot(xcb_window_t w);
-    bool viewable(xcb_window_t w);
-    bool hasState(xcb_window_t w, const char *state);
-    // A dock window reserving `size` pixels at one edge ('T' or 'B').
-    xcb_window_t makePanel(char edge, std::uint32_t size);
+    void makePanel(char edge, std::uint32_t size);
 
-    xcb_connection_t *m_c = nullptr;
-    xcb_window_t m_root = 0;
+    std::unique_ptr<XcbProbe> m_x;
     std::vector<xcb_window_t> m_panels;
     std::unique_ptr<AppBar> m_appBar;
     QRect m_screen;
 };
 
-xcb_atom_t TestDock::atom(const char *name)
+void TestDock::makePanel(char edge, std::uint32_t size)
 {
-    auto *reply = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(qstrlen(name)), name), nullptr);
-    const xcb_atom_t a = reply->atom;
-    free(reply);
-    return a;
-}
-
-std::vector<std::uint32_t> TestDock::prop32(xcb_window_t w, const char *name, xcb_atom_t type)
-{
-    auto *reply = xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, w, atom(name), type, 0, 64), nullptr);
-    std::vector<std::uint32_t> v;
-    if (reply && reply->format == 32) {
-        const auto *d = static_cast<const std::uint32_t *>(xcb_get_property_value(reply));
-        v.assign(d, d + xcb_get_property_value_length(reply) / 4);
-    }
-    free(reply);
-    return v;
-}
-
-QList<uint> TestDock::workArea()
-{
-    // The first desktop's; the bar is on all of them.
-    const auto all = prop32(m_root, "_NET_WORKAREA", XCB_ATOM_CARDINAL);
-    return QList<uint>(all.begin(), all.begin() + std::min<std::size_t>(all.size(), 4));
-}
-
-QRect TestDock::geometryOnRoot(xcb_window_t w)
-{
-    auto *g = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, w), nullptr);
-    auto *t = xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, w, m_root, 0, 0), nullptr);
-    const QRect r = g && t ? QRect(t->dst_x, t->dst_y, g->width, g->height) : QRect();
-    free(g);
-    free(t);
-    return r;
-}
-
-bool TestDock::viewable(xcb_window_t w)
-{
-    auto *a = xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, w), nullptr);
-    const bool v = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-    free(a);
-    return v;
-}
-
-bool TestDock::hasState(xcb_window_t w, const char *state)
-{
-    const auto states = prop32(w, "_NET_WM_STATE", XCB_ATOM_ATOM);
-    return std::find(states.begin(), states.end(), atom(state)) != states.end();
-}
-
-xcb_window_t TestDock::makePanel(char edge, std::uint32_t size)
-{
-    const xcb_window_t w = xcb_generate_id(m_c);
-    const int y = edge == 'T' ? 0 : 768 - int(size);
-    xcb_create_window(m_c, XCB_COPY_FROM_PARENT, w, m_root, 0, int16_t(y), 1024, uint16_t(size), 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-    const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
-    xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
-                        &dock);
-    std::uint32_t strut[12] = {};
-    if (edge == 'T') {
-        strut[2] = size;
-        strut[9] = 1023;
-    } else {
-        strut[3] = size;
-        strut[11] = 1023;
-    }
-    xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32,
-                        12, strut);
-    xcb_map_window(m_c, w);
-    xcb_flush(m_c);
-    m_panels.push_back(w);
-    return w;
+    m_panels.push_back(m_x->makePanel(edge, size));
 }
 
 void TestDock::initTestCase()
 {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    m_c = xcb_connect(nullptr, nullptr);
-    QVERIFY(!xcb_connection_has_error(m_c));
-    m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+    m_x = std::make_unique<XcbProbe>();
+    QVERIFY(m_x->connected());
     // A busy machine can take a while to start the window manager.
-    QTRY_VERIFY_WITH_TIMEOUT(!prop32(m_root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).empty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_x->windowManagerRunning(), 30000);
     m_appBar = makeAppBar();
     QVERIFY(dynamic_cast<X11AppBar *>(m_appBar.get()));
     m_screen = QGuiApplication::primaryScreen()->geometry();
@@ -146,17 +66,16 @@ void TestDock::initTestCase()
 void TestDock::cleanupTestCase()
 {
     m_appBar.reset();
-    if (m_c)
-        xcb_disconnect(m_c);
+    m_x.reset();
 }
 
 void TestDock::cleanup()
 {
     for (const xcb_window_t w : m_panels)
-        xcb_destroy_window(m_c, w);
+        xcb_destroy_window(m_x->connection(), w);
     m_panels.clear();
-    xcb_flush(m_c);
-    QTRY_COMPARE(workArea(), QList<uint>({0, 0, 1024, 768}));
+    xcb_flush(m_x->connection());
+    QTRY_COMPARE(m_x->workArea(), QList<uint>({0, 0, 1024, 768}));
 }
 
 void TestDock::edgeFromPanels_data()
@@ -188,25 +107,25 @@ void TestDock::edgeFromPanels()
         makePanel(char(edge.unicode()), 40);
     const QList<uint> fullScreen{0, 0, 1024, 768};
     if (!panels.isEmpty())
-        QTRY_VERIFY(this->workArea() != fullScreen);
+        QTRY_VERIFY(m_x->workArea() != fullScreen);
 
     TTitleBar bar(*m_appBar);
     bar.FormCreate(QGuiApplication::primaryScreen());
     const auto w = xcb_window_t(bar.winId());
-    QTRY_VERIFY(viewable(w));
+    QTRY_VERIFY(m_x->viewable(w));
 
     QCOMPARE(bar.barTop(), y);
-    QTRY_COMPARE(geometryOnRoot(w), QRect(0, y, 1024, 32));
-    QCOMPARE(prop32(w, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM),
-             std::vector<std::uint32_t>{atom("_NET_WM_WINDOW_TYPE_DOCK")});
-    const auto partial = prop32(w, "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL);
+    QTRY_COMPARE(m_x->geometryOnRoot(w), QRect(0, y, 1024, 32));
+    QCOMPARE(m_x->prop32(w, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM),
+             std::vector<std::uint32_t>{m_x->atom("_NET_WM_WINDOW_TYPE_DOCK")});
+    const auto partial = m_x->prop32(w, "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL);
     QCOMPARE(QList<uint>(partial.begin(), partial.end()), strut);
-    const auto four = prop32(w, "_NET_WM_STRUT", XCB_ATOM_CARDINAL);
+    const auto four = m_x->prop32(w, "_NET_WM_STRUT", XCB_ATOM_CARDINAL);
     QCOMPARE(QList<uint>(four.begin(), four.end()), strut.mid(0, 4));
-    QCOMPARE(prop32(w, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL), std::vector<std::uint32_t>{0xFFFFFFFF});
-    QTRY_COMPARE(this->workArea(), workArea);
-    QVERIFY(hasState(w, "_NET_WM_STATE_ABOVE"));
-    QVERIFY(hasState(w, "_NET_WM_STATE_SKIP_TASKBAR"));
+    QCOMPARE(m_x->prop32(w, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL), std::vector<std::uint32_t>{0xFFFFFFFF});
+    QTRY_COMPARE(m_x->workArea(), workArea);
+    QVERIFY(m_x->hasState(w, "_NET_WM_STATE_ABOVE"));
+    QVERIFY(m_x->hasState(w, "_NET_WM_STATE_SKIP_TASKBAR"));
     // Qt's own idea of the place agrees once the window manager is done.
     QTRY_COMPARE(bar.pos(), QPoint(0, y));
 }
@@ -214,20 +133,20 @@ void TestDock::edgeFromPanels()
 void TestDock::reservationGivenBack()
 {
     makePanel('B', 40);
-    QTRY_COMPARE(workArea(), QList<uint>({0, 0, 1024, 728}));
+    QTRY_COMPARE(m_x->workArea(), QList<uint>({0, 0, 1024, 728}));
     {
         TTitleBar bar(*m_appBar);
         bar.FormCreate(QGuiApplication::primaryScreen());
-        QTRY_COMPARE(workArea(), QList<uint>({0, 32, 1024, 768 - 72}));
+        QTRY_COMPARE(m_x->workArea(), QList<uint>({0, 32, 1024, 768 - 72}));
         // Hiding and showing again keeps the bar on every desktop.
         bar.hide();
         bar.show();
-        QTRY_VERIFY(viewable(xcb_window_t(bar.winId())));
-        QTRY_COMPARE(prop32(xcb_window_t(bar.winId()), "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL),
+        QTRY_VERIFY(m_x->viewable(xcb_window_t(bar.winId())));
+        QTRY_COMPARE(m_x->prop32(xcb_window_t(bar.winId()), "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL),
                      std::vector<std::uint32_t>{0xFFFFFFFF});
-        QTRY_COMPARE(workArea(), QList<uint>({0, 32, 1024, 768 - 72}));
+        QTRY_COMPARE(m_x->workArea(), QList<uint>({0, 32, 1024, 768 - 72}));
     }
-    QTRY_COMPARE(workArea(), QList<uint>({0, 0, 1024, 728}));
+    QTRY_COMPARE(m_x->workArea(), QList<uint>({0, 0, 1024, 728}));
 }
 
 void TestDock::everyWindowSkipsTaskbar()
@@ -243,14 +162,14 @@ void TestDock::everyWindowSkipsTaskbar()
 
     const auto skips = [this](QWidget &w) {
         const auto id = xcb_window_t(w.winId());
-        return viewable(id) && hasState(id, "_NET_WM_STATE_SKIP_TASKBAR") &&
-               hasState(id, "_NET_WM_STATE_SKIP_PAGER");
+        return m_x->viewable(id) && m_x->hasState(id, "_NET_WM_STATE_SKIP_TASKBAR") &&
+               m_x->hasState(id, "_NET_WM_STATE_SKIP_PAGER");
     };
     QTRY_VERIFY(skips(bar));
     bar.OpenClick();
     QTRY_VERIFY(skips(mainBody));
     bar.PutAwayClick();
-    QTRY_VERIFY(!viewable(xcb_window_t(mainBody.winId())));
+    QTRY_VERIFY(!m_x->viewable(xcb_window_t(mainBody.winId())));
     bar.OpenClick();
     QTRY_VERIFY(skips(mainBody));
     dialog.show();
@@ -280,8 +199,8 @@ void TestDock::openRaisesAndPutAwayHides()
     const auto mainId = xcb_window_t(mainBody.winId());
 
     QTest::mouseClick(bar.Open, Qt::LeftButton);
-    QTRY_VERIFY(viewable(mainId));
-    QTRY_COMPARE(geometryOnRoot(mainId), QRect(0, 32, 1024, 134));
+    QTRY_VERIFY(m_x->viewable(mainId));
+    QTRY_COMPARE(m_x->geometryOnRoot(mainId), QRect(0, 32, 1024, 134));
 
     // Another window over it; "▼" on the shown window brings it back up.
     QWidget other;
@@ -290,17 +209,17 @@ void TestDock::openRaisesAndPutAwayHides()
     other.activateWindow();
     const auto otherId = xcb_window_t(other.winId());
     const auto stackIndex = [this](xcb_window_t w) {
-        const auto order = prop32(m_root, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW);
+        const auto order = m_x->prop32(m_x->root(), "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW);
         return int(std::find(order.begin(), order.end(), w) - order.begin());
     };
-    QTRY_VERIFY(viewable(otherId) && stackIndex(otherId) > stackIndex(mainId));
+    QTRY_VERIFY(m_x->viewable(otherId) && stackIndex(otherId) > stackIndex(mainId));
     QTest::mouseClick(bar.Open, Qt::LeftButton);
     QTRY_VERIFY(stackIndex(mainId) > stackIndex(otherId));
-    QVERIFY(viewable(mainId));
+    QVERIFY(m_x->viewable(mainId));
 
     QTest::mouseClick(bar.PutAway, Qt::LeftButton);
-    QTRY_VERIFY(!viewable(mainId));
-    QVERIFY(viewable(xcb_window_t(bar.winId())));
+    QTRY_VERIFY(!m_x->viewable(mainId));
+    QVERIFY(m_x->viewable(xcb_window_t(bar.winId())));
     // Put away twice: nothing changes.
     QTest::mouseClick(bar.PutAway, Qt::LeftButton);
     QVERIFY(!mainBody.isVisible());
@@ -310,7 +229,7 @@ void TestDock::tooltipOnTheInactiveBar()
 {
     TTitleBar bar(*m_appBar);
     bar.FormCreate(QGuiApplication::primaryScreen());
-    QTRY_VERIFY(viewable(xcb_window_t(bar.winId())));
+    QTRY_VERIFY(m_x->viewable(xcb_window_t(bar.winId())));
     QVERIFY(!bar.isActiveWindow());
     QCursor::setPos(bar.disk->mapToGlobal(bar.disk->rect().center()));
     QCursor::setPos(bar.disk->mapToGlobal(bar.disk->rect().center() + QPoint(3, 1)));

@@ -26,7 +26,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include <xcb/xcb.h>
+#include "XcbProbe.h"
 
 namespace {
 
@@ -78,13 +78,9 @@ private Q_SLOTS:
     void startupRegistrationWritesAutostartEntry();
 
 private:
-    std::vector<std::uint32_t> prop32(xcb_window_t w, const char *name, xcb_atom_t type);
-    bool viewable(xcb_window_t w);
-    QRect geometryOnRoot(xcb_window_t w);
     bool skipsTaskbar(QWidget &w);
 
-    xcb_connection_t *m_c = nullptr;
-    xcb_window_t m_root = 0;
+    std::unique_ptr<XcbProbe> m_x;
     std::unique_ptr<AppBar> m_x11;
     std::unique_ptr<WatchedAppBar> m_appBar;
     std::unique_ptr<KeepOffTaskbar> m_keeper;
@@ -92,55 +88,18 @@ private:
     std::unique_ptr<Program> m_program;
 };
 
-std::vector<std::uint32_t> TestProgram::prop32(xcb_window_t w, const char *name, xcb_atom_t type)
-{
-    auto *a = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(qstrlen(name)), name), nullptr);
-    auto *reply = xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, w, a->atom, type, 0, 64), nullptr);
-    free(a);
-    std::vector<std::uint32_t> v;
-    if (reply && reply->format == 32) {
-        const auto *d = static_cast<const std::uint32_t *>(xcb_get_property_value(reply));
-        v.assign(d, d + xcb_get_property_value_length(reply) / 4);
-    }
-    free(reply);
-    return v;
-}
-
-bool TestProgram::viewable(xcb_window_t w)
-{
-    auto *a = xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, w), nullptr);
-    const bool v = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-    free(a);
-    return v;
-}
-
-QRect TestProgram::geometryOnRoot(xcb_window_t w)
-{
-    auto *g = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, w), nullptr);
-    auto *t = xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, w, m_root, 0, 0), nullptr);
-    const QRect r = g && t ? QRect(t->dst_x, t->dst_y, g->width, g->height) : QRect();
-    free(g);
-    free(t);
-    return r;
-}
-
 bool TestProgram::skipsTaskbar(QWidget &w)
 {
     const auto id = xcb_window_t(w.winId());
-    auto *a = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, 26, "_NET_WM_STATE_SKIP_TASKBAR"), nullptr);
-    const xcb_atom_t skip = a->atom;
-    free(a);
-    const auto states = prop32(id, "_NET_WM_STATE", XCB_ATOM_ATOM);
-    return viewable(id) && std::find(states.begin(), states.end(), skip) != states.end();
+    return m_x->viewable(id) && m_x->hasState(id, "_NET_WM_STATE_SKIP_TASKBAR");
 }
 
 void TestProgram::initTestCase()
 {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    m_c = xcb_connect(nullptr, nullptr);
-    QVERIFY(!xcb_connection_has_error(m_c));
-    m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
-    QTRY_VERIFY_WITH_TIMEOUT(!prop32(m_root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).empty(), 30000);
+    m_x = std::make_unique<XcbProbe>();
+    QVERIFY(m_x->connected());
+    QTRY_VERIFY_WITH_TIMEOUT(m_x->windowManagerRunning(), 30000);
     m_x11 = makeAppBar();
     m_appBar = std::make_unique<WatchedAppBar>(*m_x11);
     m_keeper = std::make_unique<KeepOffTaskbar>(*m_appBar);
@@ -151,8 +110,7 @@ void TestProgram::cleanupTestCase()
     m_keeper.reset();
     m_appBar.reset();
     m_x11.reset();
-    if (m_c)
-        xcb_disconnect(m_c);
+    m_x.reset();
 }
 
 void TestProgram::init()
@@ -161,7 +119,7 @@ void TestProgram::init()
     QVERIFY(m_dir->isValid());
     m_program = std::make_unique<Program>(m_dir->path(), *m_appBar);
     m_program->start(QGuiApplication::primaryScreen());
-    QTRY_VERIFY(viewable(xcb_window_t(m_program->TitleBar()->winId())));
+    QTRY_VERIFY(m_x->viewable(xcb_window_t(m_program->TitleBar()->winId())));
 }
 
 void TestProgram::cleanup()
@@ -169,11 +127,7 @@ void TestProgram::cleanup()
     m_program.reset();
     m_dir.reset();
     // Every test leaves the screen as it found it.
-    const auto workArea = [this] {
-        const auto all = prop32(m_root, "_NET_WORKAREA", XCB_ATOM_CARDINAL);
-        return QList<uint>(all.begin(), all.begin() + std::min<std::size_t>(all.size(), 4));
-    };
-    QTRY_COMPARE(workArea(), QList<uint>({0, 0, 1024, 768}));
+    QTRY_COMPARE(m_x->workArea(), QList<uint>({0, 0, 1024, 768}));
 }
 
 void TestProgram::windowsCreatedInOrder()
@@ -202,58 +156,42 @@ void TestProgram::mainWindowDropsDownAgainstTheBar()
     TMainBody &main = *m_program->MainBody();
     const auto mainId = xcb_window_t(main.winId());
     QTest::mouseClick(bar.Open, Qt::LeftButton);
-    QTRY_VERIFY(viewable(mainId));
+    QTRY_VERIFY(m_x->viewable(mainId));
     // Directly below the 32-pixel bar, as wide as the screen.
-    QTRY_COMPARE(geometryOnRoot(mainId), QRect(0, 32, 1024, main.height()));
+    QTRY_COMPARE(m_x->geometryOnRoot(mainId), QRect(0, 32, 1024, main.height()));
     QTest::mouseClick(bar.PutAway, Qt::LeftButton);
-    QTRY_VERIFY(!viewable(mainId));
+    QTRY_VERIFY(!m_x->viewable(mainId));
     QTest::mouseClick(bar.Open, Qt::LeftButton);
-    QTRY_VERIFY(viewable(mainId));
-    QTRY_COMPARE(geometryOnRoot(mainId), QRect(0, 32, 1024, main.height()));
+    QTRY_VERIFY(m_x->viewable(mainId));
+    QTRY_COMPARE(m_x->geometryOnRoot(mainId), QRect(0, 32, 1024, main.height()));
 }
 
 void TestProgram::mainWindowRisesAboveABottomBar()
 {
     // A panel at the top sends the bar to the bottom edge.
     m_program.reset();
-    const xcb_window_t panel = xcb_generate_id(m_c);
-    xcb_create_window(m_c, XCB_COPY_FROM_PARENT, panel, m_root, 0, 0, 1024, 40, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-    const auto atom = [this](const char *name) {
-        auto *a = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(qstrlen(name)), name), nullptr);
-        const xcb_atom_t id = a->atom;
-        free(a);
-        return id;
-    };
-    const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
-    xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, panel, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
-                        &dock);
-    const std::uint32_t strut[12] = {0, 0, 40, 0, 0, 0, 0, 0, 0, 1023, 0, 0};
-    xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, panel, atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL,
-                        32, 12, strut);
-    xcb_map_window(m_c, panel);
-    xcb_flush(m_c);
-    QTRY_COMPARE(prop32(m_root, "_NET_WORKAREA", XCB_ATOM_CARDINAL).at(1), 40u);
+    const xcb_window_t panel = m_x->makePanel('T', 40);
+    QTRY_COMPARE(m_x->prop32(m_x->root(), "_NET_WORKAREA", XCB_ATOM_CARDINAL).at(1), 40u);
 
     m_program = std::make_unique<Program>(m_dir->path(), *m_appBar);
     m_program->start(QGuiApplication::primaryScreen());
     TTitleBar &bar = *m_program->TitleBar();
     TMainBody &main = *m_program->MainBody();
     QCOMPARE(bar.barTop(), 768 - 32);
-    QTRY_COMPARE(geometryOnRoot(xcb_window_t(bar.winId())), QRect(0, 736, 1024, 32));
+    QTRY_COMPARE(m_x->geometryOnRoot(xcb_window_t(bar.winId())), QRect(0, 736, 1024, 32));
     QTest::mouseClick(bar.Open, Qt::LeftButton);
     const auto mainId = xcb_window_t(main.winId());
-    QTRY_VERIFY(viewable(mainId));
+    QTRY_VERIFY(m_x->viewable(mainId));
     // Directly above the bar.
-    QTRY_COMPARE(geometryOnRoot(mainId), QRect(0, 736 - main.height(), 1024, main.height()));
+    QTRY_COMPARE(m_x->geometryOnRoot(mainId), QRect(0, 736 - main.height(), 1024, main.height()));
     // Qt agrees, so anything placed from it lands right.
     QTRY_COMPARE(main.pos(), QPoint(0, 736 - main.height()));
     QTRY_COMPARE(main.mapToGlobal(QPoint(0, 0)), QPoint(0, 736 - main.height()));
 
     m_program.reset();
-    xcb_destroy_window(m_c, panel);
-    xcb_flush(m_c);
-    QTRY_COMPARE(prop32(m_root, "_NET_WORKAREA", XCB_ATOM_CARDINAL).at(1), 0u);
+    xcb_destroy_window(m_x->connection(), panel);
+    xcb_flush(m_x->connection());
+    QTRY_COMPARE(m_x->prop32(m_x->root(), "_NET_WORKAREA", XCB_ATOM_CARDINAL).at(1), 0u);
 }
 
 void TestProgram::everyWindowSkipsTaskbar()
@@ -267,7 +205,7 @@ void TestProgram::everyWindowSkipsTaskbar()
         dialog->show();
         QTRY_VERIFY2(skipsTaskbar(*dialog), qPrintable(dialog->objectName()));
         dialog->hide();
-        QTRY_VERIFY(!viewable(xcb_window_t(dialog->winId())));
+        QTRY_VERIFY(!m_x->viewable(xcb_window_t(dialog->winId())));
     }
 }
 
@@ -313,7 +251,7 @@ void TestProgram::endByCloseSavesThenReleases()
     QVERIFY(QFile::exists(recordFile));
     QVERIFY(
         Cp932::decode(TestSupport::readFile(recordFile)).contains(QStringLiteral("text0-0=落ちる前に保存")));
-    QTRY_COMPARE(prop32(m_root, "_NET_WORKAREA", XCB_ATOM_CARDINAL).at(1), 0u);
+    QTRY_COMPARE(m_x->prop32(m_x->root(), "_NET_WORKAREA", XCB_ATOM_CARDINAL).at(1), 0u);
 }
 
 void TestProgram::sessionEndAsksForTheEnd()

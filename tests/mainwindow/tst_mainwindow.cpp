@@ -32,25 +32,13 @@
 
 namespace {
 
+using TestSupport::summary;
+
 using Mode = TMainBody::ViewMode;
 
 const QString defaultText = QStringLiteral("デバッグの内容を書いてください。");
 const QString lastOne = QStringLiteral("最後の１つなので削除できません。");
 const QString deleteQuestion = QStringLiteral("この項目を削除していいですか？");
-
-// One line per record: name@date[text@date,...] for each version.
-QString summary(const QList<TVersion> &versions)
-{
-    QStringList out;
-    for (const TVersion &v : versions) {
-        QStringList entries;
-        for (const TDebug &d : v.Debugs)
-            entries << d.Text + QLatin1Char('@') + d.Date.toString(Qt::ISODate);
-        out << v.Name + QLatin1Char('@') + v.Date.toString(Qt::ISODate) + QLatin1Char('[') +
-                   entries.join(QLatin1Char(',')) + QLatin1Char(']');
-    }
-    return out.join(QStringLiteral(" | "));
-}
 
 QStringList items(const QComboBox *box)
 {

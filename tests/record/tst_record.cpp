@@ -13,22 +13,9 @@
 
 namespace {
 
-const QString dayZeroIso = QStringLiteral("1899-12-30");
+using TestSupport::summary;
 
-// One line per record, easy to compare and to read in a failure message:
-// name@date[text@date,...] for each version, joined by " | ".
-QString summary(const QList<TVersion> &versions)
-{
-    QStringList out;
-    for (const TVersion &v : versions) {
-        QStringList entries;
-        for (const TDebug &d : v.Debugs)
-            entries << d.Text + QLatin1Char('@') + d.Date.toString(Qt::ISODate);
-        out << v.Name + QLatin1Char('@') + v.Date.toString(Qt::ISODate) + QLatin1Char('[') +
-                   entries.join(QLatin1Char(',')) + QLatin1Char(']');
-    }
-    return out.join(QStringLiteral(" | "));
-}
+const QString dayZeroIso = QStringLiteral("1899-12-30");
 
 QString defaultEntry(const QString &isoDate)
 {

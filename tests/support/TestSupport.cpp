@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "Record.h"
+
 #include <QFile>
 #include <QTest>
 
@@ -25,5 +27,17 @@ void writeFile(const QString &path, const QByteArray &bytes)
         QTest::qFail(qPrintable(QStringLiteral("cannot write ") + path), __FILE__, __LINE__);
 }
 
+QString summary(const QList<TVersion> &versions)
+{
+    QStringList out;
+    for (const TVersion &v : versions) {
+        QStringList entries;
+        for (const TDebug &d : v.Debugs)
+            entries << d.Text + QLatin1Char('@') + d.Date.toString(Qt::ISODate);
+        out << v.Name + QLatin1Char('@') + v.Date.toString(Qt::ISODate) + QLatin1Char('[') +
+                   entries.join(QLatin1Char(',')) + QLatin1Char(']');
+    }
+    return out.join(QStringLiteral(" | "));
+}
 
 } // namespace TestSupport

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QRect>
+
+// After Qt: Xlib-style names in xcb would clash with Qt's.
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <vector>
+
+// The windows as the window manager sees them, read on a connection of the
+// test's own rather than through Qt's.
+class XcbProbe
+{
+public:
+    XcbProbe();
+    ~XcbProbe();
+    XcbProbe(const XcbProbe &) = delete;
+    XcbProbe &operator=(const XcbProbe &) = delete;
+
+    bool connected() const;
+    xcb_connection_t *connection() const { return m_c; }
+    xcb_window_t root() const { return m_root; }
+
+    xcb_atom_t atom(const char *name);
+    std::vector<std::uint32_t> prop32(xcb_window_t w, const char *name, xcb_atom_t type);
+    bool windowManagerRunning();
+    // The first desktop's; the bar is on all of them.
+    QList<uint> workArea();
+    QRect geometryOnRoot(xcb_window_t w);
+    bool viewable(xcb_window_t w);
+    bool hasState(xcb_window_t w, const char *state);
+    // A dock window reserving `size` pixels at one edge ('T' or 'B') of the
+    // 1024x768 screen; the caller destroys it.
+    xcb_window_t makePanel(char edge, std::uint32_t size);
+
+private:
+    xcb_connection_t *m_c = nullptr;
+    xcb_window_t m_root = 0;
+};
