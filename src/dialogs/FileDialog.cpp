@@ -22,8 +22,7 @@ bool listedBefore(const QString &a, const QString &b)
 // the empty application name, which the program itself writes.
 bool hiddenHere(const QString &name)
 {
-    return name.startsWith(QLatin1Char('.')) &&
-           name != QStringLiteral(".mod");
+    return name.startsWith(QLatin1Char('.')) && name != QStringLiteral(".mod");
 }
 
 // The label was laid out for a narrower font than the one standing in for it

@@ -1,17 +1,17 @@
 #include "MainForm.h"
 
 #include "About.h"
+#include "AppInput.h"
 #include "CalDialog.h"
 #include "FileDialog.h"
-#include "AppInput.h"
+#include "InputGuard.h"
 #include "MainMenu.h"
 #include "Output.h"
-#include "ReportCommands.h"
-#include "StartupRegistration.h"
-#include "InputGuard.h"
 #include "Prompts.h"
 #include "Record.h"
+#include "ReportCommands.h"
 #include "SmallDialog.h"
+#include "StartupRegistration.h"
 #include "StatusPanels.h"
 #include "UiSetup.h"
 #include "VerDialog.h"
@@ -24,8 +24,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
-#include <QUrl>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,7 +31,9 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -51,15 +51,18 @@ const QString deleteQuestion = QStringLiteral("この項目を削除していい
 
 const QString renameCaption = QStringLiteral("アプリケーション名入力");
 const QString renamePrompt = QStringLiteral("新しい名前を入力してください。");
-const QString overwriteQuestion = QStringLiteral("すでに同じ名前のアプリケーションがあります。\r\n上書きしますか?");
+const QString overwriteQuestion =
+    QStringLiteral("すでに同じ名前のアプリケーションがあります。\r\n上書きしますか?");
 const QString deleteOldQuestion = QStringLiteral("\r\nを削除しますか?");
 const QString deleteOldFailed =
     QStringLiteral("削除に失敗しました。\r\n存在しないか、他のアプリケーションが開いています。\r\n"
                    "前者の場合、問題ありませんが、\r\n後者の場合、うっとおしいなら自分で削除してください。");
-const QString registerQuestion = QStringLiteral("このアプリケーションをスタートアップに登録します。\r\n%1\r\nよろしいですか？");
-const QString registered = QStringLiteral(
-    "登録しました。\r\nアンインストール時には必ず「スタートアップ」→「上記の設定を解除」で設定を削除してください。");
-const QString unregisterQuestion = QStringLiteral("このアプリケーションをスタートアップから削除します。\r\nよろしいですか？");
+const QString registerQuestion =
+    QStringLiteral("このアプリケーションをスタートアップに登録します。\r\n%1\r\nよろしいですか？");
+const QString registered = QStringLiteral("登録しました。\r\nアンインストール時には必ず「スタートアップ」→「"
+                                          "上記の設定を解除」で設定を削除してください。");
+const QString unregisterQuestion =
+    QStringLiteral("このアプリケーションをスタートアップから削除します。\r\nよろしいですか？");
 const QString unregistered = QStringLiteral("削除しました。\r\n");
 const QString unregisterFailed = QStringLiteral("削除に失敗しました。\r\n登録されていないかもしれません。");
 
@@ -69,8 +72,8 @@ QStringList TMainBody::defaultRescueFolders()
 {
     const QString folder = QStringLiteral("Quillbar 退避");
     QStringList folders;
-    for (const QString &base : {QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath(),
-                                QDir::tempPath()})
+    for (const QString &base : {QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                                QDir::homePath(), QDir::tempPath()})
         if (!base.isEmpty())
             folders << QDir(base).filePath(folder);
     return folders;
@@ -297,8 +300,8 @@ void TMainBody::setDialogs(const Dialogs &dialogs)
     m_dialogs = dialogs;
     m_report.reset();
     if (dialogs.outSetForm && dialogs.inputForm)
-        m_report = std::make_unique<ReportCommands>(m_record, *dialogs.outSetForm, *dialogs.inputForm, m_prompts,
-                                                    this);
+        m_report = std::make_unique<ReportCommands>(m_record, *dialogs.outSetForm, *dialogs.inputForm,
+                                                    m_prompts, this);
 }
 
 void TMainBody::setDialogRunner(DialogRunner runner)
@@ -434,7 +437,8 @@ void TMainBody::N13Click()
 {
     if (!m_startup)
         return;
-    if (m_prompts.warningYesCancel(registerQuestion.arg(m_startup->storeDescription())) != Prompts::Answer::Yes)
+    if (m_prompts.warningYesCancel(registerQuestion.arg(m_startup->storeDescription())) !=
+        Prompts::Answer::Yes)
         return;
     QString error;
     if (m_startup->add(&error))

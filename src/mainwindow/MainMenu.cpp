@@ -230,9 +230,9 @@ QMenu *menu(QMenuBar *bar, const char *name, const QString &caption)
 
 QList<QIcon> ImageList1()
 {
-    return {openPicture(),   savePicture(),     renamePicture(),   infoPicture(),       newPicture(),
-            exitPicture(),   outputPicture(),   previewPicture(),  settingsPicture(),   registerPicture(),
-            unregisterPicture(), aboutPicture(), pagePicture(),     mailPicture()};
+    return {openPicture(),       savePicture(),   renamePicture(),  infoPicture(),     newPicture(),
+            exitPicture(),       outputPicture(), previewPicture(), settingsPicture(), registerPicture(),
+            unregisterPicture(), aboutPicture(),  pagePicture(),    mailPicture()};
 }
 
 MainMenuItems buildMainMenu(QMenuBar *MainMenu1)

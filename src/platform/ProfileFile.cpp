@@ -215,8 +215,7 @@ void ProfileFile::indexKeys(Section &section) const
             const QByteArray name = folded(lineName(text));
             section.repeatsKeys = section.repeatsKeys || section.keys.contains(name);
             section.keys.insert(name, i);
-        }
-        else if (!isBlankLine(text))
+        } else if (!isBlankLine(text))
             section.bare.insert(folded(text), i);
     }
 }

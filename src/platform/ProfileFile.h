@@ -86,7 +86,7 @@ private:
         QList<Line> lines;
         QHash<QByteArray, qsizetype> keys; // folded name -> first line with that name
         QHash<QByteArray, qsizetype> bare; // folded line -> first line of that name without '='
-        bool repeatsKeys = false;           // a key has more than one line
+        bool repeatsKeys = false;          // a key has more than one line
     };
 
     bool dbcs() const { return !m_utf8; }

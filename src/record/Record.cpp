@@ -73,8 +73,8 @@ int readCount(const ProfileFile &file, const QByteArray &section, const QByteArr
     return ok && n >= 1 ? n : 1;
 }
 
-QDate readDate(const ProfileFile &file, const DateText &dateText, const QByteArray &section, const QByteArray &name,
-               QDate fallback)
+QDate readDate(const ProfileFile &file, const DateText &dateText, const QByteArray &section,
+               const QByteArray &name, QDate fallback)
 {
     return dateText.parse(file.text(section, name, QString())).value_or(fallback);
 }
@@ -298,7 +298,8 @@ RecordResult Record::saveInto(const QString &path) const
 
 RecordResult Record::SaveRescueCopy(const QStringList &folders, QString *path) const
 {
-    const QString base = nameProblem(m_appName).isEmpty() && !m_appName.isEmpty() ? m_appName : initialAppName();
+    const QString base =
+        nameProblem(m_appName).isEmpty() && !m_appName.isEmpty() ? m_appName : initialAppName();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     RecordResult last = failure(QStringLiteral("記録を退避できる場所がありません。"));
     for (const QString &folder : folders) {
@@ -307,8 +308,9 @@ RecordResult Record::SaveRescueCopy(const QStringList &folders, QString *path) c
         // A file of its own, never merged into an earlier copy.
         QString candidate;
         for (int n = 1; candidate.isEmpty() || QFileInfo::exists(candidate); ++n)
-            candidate = QDir(folder).filePath(QStringLiteral("%1 %2%3.mod")
-                                                  .arg(base, stamp, n == 1 ? QString() : QStringLiteral("-%1").arg(n)));
+            candidate = QDir(folder).filePath(
+                QStringLiteral("%1 %2%3.mod")
+                    .arg(base, stamp, n == 1 ? QString() : QStringLiteral("-%1").arg(n)));
         last = saveInto(candidate);
         if (last) {
             if (path)

@@ -47,8 +47,8 @@ public:
     Record(QString programDir, DateText dateText, std::function<QDate()> today = {},
            QObject *parent = nullptr);
 
-    static QString defaultEntryText();       // "デバッグの内容を書いてください。"
-    static QString initialAppName();         // "新規アプリケーション"
+    static QString defaultEntryText(); // "デバッグの内容を書いてください。"
+    static QString initialAppName();   // "新規アプリケーション"
 
     const QList<TVersion> &Versions() const { return m_versions; }
     const QString &AppName() const { return m_appName; }

@@ -22,11 +22,12 @@ private Q_SLOTS:
                                << QByteArray("Exec=\"/opt/quillbar/quillbar\"");
         QTest::newRow("blanks") << QStringLiteral("/home/u/my tools/quillbar")
                                 << QByteArray("Exec=\"/home/u/my tools/quillbar\"");
-        QTest::newRow("Japanese folder") << QStringLiteral("/home/u/道具/quillbar")
-                                         << QByteArray("Exec=\"/home/u/道具/quillbar\"");
-        QTest::newRow("shell characters") << QStringLiteral("/tmp/a$b`c\"d/q")
-                                          << QByteArray("Exec=\"/tmp/a\\\\$b\\\\`c\\\\\"d/q\"");
-        QTest::newRow("backslash") << QStringLiteral("/tmp/a\\b/q") << QByteArray("Exec=\"/tmp/a\\\\\\\\b/q\"");
+        QTest::newRow("Japanese folder")
+            << QStringLiteral("/home/u/道具/quillbar") << QByteArray("Exec=\"/home/u/道具/quillbar\"");
+        QTest::newRow("shell characters")
+            << QStringLiteral("/tmp/a$b`c\"d/q") << QByteArray("Exec=\"/tmp/a\\\\$b\\\\`c\\\\\"d/q\"");
+        QTest::newRow("backslash") << QStringLiteral("/tmp/a\\b/q")
+                                   << QByteArray("Exec=\"/tmp/a\\\\\\\\b/q\"");
         QTest::newRow("percent") << QStringLiteral("/tmp/100%/q") << QByteArray("Exec=\"/tmp/100%%/q\"");
     }
     void execLineQuotesThePath()
@@ -64,7 +65,8 @@ private Q_SLOTS:
         QVERIFY(first.add(&error));
         QVERIFY(moved.add(&error));
         QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{QStringLiteral("Quillbar.desktop")});
-        QCOMPARE(TestSupport::readFile(moved.entryPath()), XdgAutostart::entryText(QStringLiteral("/new place/quillbar")));
+        QCOMPARE(TestSupport::readFile(moved.entryPath()),
+                 XdgAutostart::entryText(QStringLiteral("/new place/quillbar")));
         QVERIFY(moved.storeDescription().contains(moved.entryPath()));
 
         QVERIFY(moved.remove());
@@ -80,7 +82,8 @@ private Q_SLOTS:
         QString error;
         QVERIFY(!autostart.add(&error));
         QVERIFY(error.contains(QStringLiteral("autostart")));
-        QCOMPARE(TestSupport::readFile(home.filePath(QStringLiteral("autostart"))), QByteArray("a file in the way"));
+        QCOMPARE(TestSupport::readFile(home.filePath(QStringLiteral("autostart"))),
+                 QByteArray("a file in the way"));
     }
 
     void userFolderFollowsXdgConfigHome()

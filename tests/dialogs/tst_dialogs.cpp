@@ -231,8 +231,8 @@ private Q_SLOTS:
         QTest::newRow("case ignored in the order") << QStringList{"b.mod", "A.mod", "c.mod"} << QStringList{}
                                                    << QStringList{"A.mod", "b.mod", "c.mod"};
         // Only what the program itself writes: "c.MOD" is not the record of "c" here.
-        QTest::newRow("other case of the extension") << QStringList{"c.MOD", "d.Mod", "e.mod"} << QStringList{}
-                                                     << QStringList{"e.mod"};
+        QTest::newRow("other case of the extension")
+            << QStringList{"c.MOD", "d.Mod", "e.mod"} << QStringList{} << QStringList{"e.mod"};
         QTest::newRow("hidden file and directory left out")
             << QStringList{"Tool.mod", ".secret.mod", "x.mod.bak", "mod"} << QStringList{"Folder.mod"}
             << QStringList{"Tool.mod"};

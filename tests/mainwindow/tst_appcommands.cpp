@@ -32,7 +32,8 @@ namespace {
 using Answer = Prompts::Answer;
 
 const QString base = QStringLiteral("新規アプリケーション");
-const QString overwriteQuestion = QStringLiteral("すでに同じ名前のアプリケーションがあります。\r\n上書きしますか?");
+const QString overwriteQuestion =
+    QStringLiteral("すでに同じ名前のアプリケーションがあります。\r\n上書きしますか?");
 const QString deleteFailed =
     QStringLiteral("削除に失敗しました。\r\n存在しないか、他のアプリケーションが開いています。\r\n"
                    "前者の場合、問題ありませんが、\r\n後者の場合、うっとおしいなら自分で削除してください。");
@@ -82,8 +83,9 @@ private:
     QByteArray stored(const QString &name) const { return TestSupport::readFile(file(name)); }
     void storeRecord(const QString &name, const QString &entryText)
     {
-        TestSupport::writeFile(file(name), Cp932::encode(QStringLiteral("[debug]\r\ntext0-0=") + entryText +
-                                                         QStringLiteral("\r\n[application]\r\ncreator=someone\r\n")));
+        TestSupport::writeFile(file(name),
+                               Cp932::encode(QStringLiteral("[debug]\r\ntext0-0=") + entryText +
+                                             QStringLiteral("\r\n[application]\r\ncreator=someone\r\n")));
     }
     QString entry() const { return m_record->Versions().at(0).Debugs.at(0).Text; }
 
@@ -92,7 +94,8 @@ private Q_SLOTS:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        m_record = std::make_unique<Record>(m_dir->path(), DateText(QLocale::c()), [] { return QDate(2026, 12, 16); });
+        m_record = std::make_unique<Record>(m_dir->path(), DateText(QLocale::c()),
+                                            [] { return QDate(2026, 12, 16); });
         m_prompts.clear();
         m_startup = FakeStartup{};
         m_fileForm = std::make_unique<TFileForm>(m_dir->path());
@@ -100,7 +103,8 @@ private Q_SLOTS:
         m_outSet = std::make_unique<TOutSetForm>(m_dir->path(), m_prompts);
         m_input = std::make_unique<TInputForm>(*m_record, m_prompts);
         m_window = std::make_unique<TMainBody>(*m_record, m_prompts);
-        m_window->setDialogs({m_fileForm.get(), nullptr, nullptr, m_about.get(), m_outSet.get(), m_input.get()});
+        m_window->setDialogs(
+            {m_fileForm.get(), nullptr, nullptr, m_about.get(), m_outSet.get(), m_input.get()});
         m_window->setStartupRegistration(&m_startup);
         m_window->setRescueFolders({m_dir->filePath(QStringLiteral("rescue"))});
         m_opened.clear();
@@ -143,20 +147,23 @@ private Q_SLOTS:
             QStringList entries;
             for (const QAction *a : top->menu()->actions()) {
                 entries << (a->isSeparator() ? a->objectName() + QStringLiteral(":-")
-                                              : a->objectName() + QLatin1Char(':') + a->text());
+                                             : a->objectName() + QLatin1Char(':') + a->text());
                 QCOMPARE(a->icon().isNull(), a->isSeparator());
             }
             layout << top->menu()->objectName() + QLatin1Char(':') + top->text() + QLatin1Char('[') +
                           entries.join(QLatin1Char(',')) + QLatin1Char(']');
         }
-        QCOMPARE(layout, (QStringList{
-                             QStringLiteral("N4:アプリケーション(&A)[Open1:開く(&O),Save2:保存(&S),N5:-,CN1:名前変更(&C),"
-                                            "I2:情報入力(&I),N6:-,New1:新規作成(&N),N7:-,X2:終了(&X)]"),
-                             QStringLiteral("O3:出力(&O)[O4:出力(&O),A1:仮出力(&A),N2:-,M3:出力メニュー(&M)]"),
-                             QStringLiteral("N12:スタートアップ(&S)[N13:Windows起動時に自動実行(&A),N1:上記の設定を解除(&D)]"),
-                             QStringLiteral("Help2:ヘルプ(&H)[About1:バージョン情報(&A),N14:-,H2:作者のページ(&H),"
-                                            "M4:作者へメール(&M)]"),
-                         }));
+        QCOMPARE(
+            layout,
+            (QStringList{
+                QStringLiteral("N4:アプリケーション(&A)[Open1:開く(&O),Save2:保存(&S),N5:-,CN1:名前変更(&C),"
+                               "I2:情報入力(&I),N6:-,New1:新規作成(&N),N7:-,X2:終了(&X)]"),
+                QStringLiteral("O3:出力(&O)[O4:出力(&O),A1:仮出力(&A),N2:-,M3:出力メニュー(&M)]"),
+                QStringLiteral(
+                    "N12:スタートアップ(&S)[N13:Windows起動時に自動実行(&A),N1:上記の設定を解除(&D)]"),
+                QStringLiteral("Help2:ヘルプ(&H)[About1:バージョン情報(&A),N14:-,H2:作者のページ(&H),"
+                               "M4:作者へメール(&M)]"),
+            }));
         // Fourteen pictures, no two alike.
         const QList<QIcon> images = ImageList1();
         QCOMPARE(images.size(), 14);
@@ -179,8 +186,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("choice");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
-        QTest::newRow("another application") << QStringLiteral("My.Tool.mod") << QStringLiteral("My.Tool")
-                                             << QStringLiteral("stored");
+        QTest::newRow("another application")
+            << QStringLiteral("My.Tool.mod") << QStringLiteral("My.Tool") << QStringLiteral("stored");
         QTest::newRow("nothing selected") << QString() << QString() << QString();
     }
     void openSavesThenLoadsTheChosenRecord()
@@ -226,7 +233,8 @@ private Q_SLOTS:
         m_choice = QStringLiteral("Other.mod");
         m_chooserResult = 1;
         m_window->Open2Click();
-        QCOMPARE(m_prompts.texts(QStringLiteral("error")), QStringList{file(base) + QStringLiteral(" に書き込めません")});
+        QCOMPARE(m_prompts.texts(QStringLiteral("error")),
+                 QStringList{file(base) + QStringLiteral(" に書き込めません")});
         QCOMPARE(m_record->AppName(), base);
         QCOMPARE(entry(), QStringLiteral("kept"));
         QVERIFY(QFile::setPermissions(file(base), QFile::ReadOwner | QFile::WriteOwner));
@@ -250,8 +258,9 @@ private Q_SLOTS:
             << QStringLiteral("New") << false << QList<Answer>{Answer::Yes} << QStringList{deleteOld}
             << QStringList{QStringLiteral("New.mod")} << QStringLiteral("New");
         QTest::newRow("existing name, overwrite cancelled")
-            << QStringLiteral("Other") << true << QList<Answer>{Answer::Cancel} << QStringList{overwriteQuestion}
-            << QStringList{oldFile, QStringLiteral("Other.mod")} << QStringLiteral("Old");
+            << QStringLiteral("Other") << true << QList<Answer>{Answer::Cancel}
+            << QStringList{overwriteQuestion} << QStringList{oldFile, QStringLiteral("Other.mod")}
+            << QStringLiteral("Old");
         QTest::newRow("existing name, overwritten")
             << QStringLiteral("Other") << true << QList<Answer>{Answer::Yes, Answer::No}
             << QStringList{overwriteQuestion, deleteOld} << QStringList{oldFile, QStringLiteral("Other.mod")}
@@ -259,8 +268,9 @@ private Q_SLOTS:
         QTest::newRow("the open name, deleted and written anew")
             << QStringLiteral("Old") << false << QList<Answer>{Answer::Yes, Answer::Yes}
             << QStringList{overwriteQuestion, deleteOld} << QStringList{oldFile} << QStringLiteral("Old");
-        QTest::newRow("empty name") << QString() << false << QList<Answer>{Answer::No} << QStringList{deleteOld}
-                                    << QStringList{QStringLiteral(".mod"), oldFile} << QString();
+        QTest::newRow("empty name") << QString() << false << QList<Answer>{Answer::No}
+                                    << QStringList{deleteOld} << QStringList{QStringLiteral(".mod"), oldFile}
+                                    << QString();
     }
     void rename()
     {
@@ -363,7 +373,8 @@ private Q_SLOTS:
     void startKeepsTheRecordOfAnEarlierRun()
     {
         m_window.reset();
-        QVERIFY(stored(base).contains(Cp932::encode(QStringLiteral("text0-0=") + Record::defaultEntryText())));
+        QVERIFY(
+            stored(base).contains(Cp932::encode(QStringLiteral("text0-0=") + Record::defaultEntryText())));
         storeRecord(base, QStringLiteral("earlier run"));
         m_record->setAppName(Record::initialAppName());
         m_window = std::make_unique<TMainBody>(*m_record, m_prompts);
@@ -392,22 +403,26 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("notices");
         QTest::addColumn<QStringList>("errors");
         QTest::addColumn<bool>("registeredAfter");
-        const QString addQuestion =
-            QStringLiteral("このアプリケーションをスタートアップに登録します。\r\n自動起動エントリ X を使用します。\r\nよろしいですか？");
-        const QString removeQuestion = QStringLiteral("このアプリケーションをスタートアップから削除します。\r\nよろしいですか？");
-        const QString added = QStringLiteral(
-            "登録しました。\r\nアンインストール時には必ず「スタートアップ」→「上記の設定を解除」で設定を削除してください。");
-        QTest::newRow("register") << true << false << false << Answer::Yes << addQuestion << QStringList{added}
-                                  << QStringList() << true;
+        const QString addQuestion = QStringLiteral("このアプリケーションをスタートアップに登録します。\r\n自"
+                                                   "動起動エントリ X を使用します。\r\nよろしいですか？");
+        const QString removeQuestion =
+            QStringLiteral("このアプリケーションをスタートアップから削除します。\r\nよろしいですか？");
+        const QString added = QStringLiteral("登録しました。\r\nアンインストール時には必ず「スタートアップ」→"
+                                             "「上記の設定を解除」で設定を削除してください。");
+        QTest::newRow("register") << true << false << false << Answer::Yes << addQuestion
+                                  << QStringList{added} << QStringList() << true;
         QTest::newRow("register cancelled") << true << false << false << Answer::Cancel << addQuestion
                                             << QStringList() << QStringList() << false;
-        QTest::newRow("register fails") << true << false << true << Answer::Yes << addQuestion << QStringList()
-                                        << QStringList{QStringLiteral("X に書き込めません")} << false;
+        QTest::newRow("register fails")
+            << true << false << true << Answer::Yes << addQuestion << QStringList()
+            << QStringList{QStringLiteral("X に書き込めません")} << false;
         QTest::newRow("remove") << false << true << false << Answer::Yes << removeQuestion
-                                << QStringList{QStringLiteral("削除しました。\r\n")} << QStringList() << false;
+                                << QStringList{QStringLiteral("削除しました。\r\n")} << QStringList()
+                                << false;
         QTest::newRow("remove when not registered")
             << false << false << false << Answer::Yes << removeQuestion
-            << QStringList{QStringLiteral("削除に失敗しました。\r\n登録されていないかもしれません。")} << QStringList() << false;
+            << QStringList{QStringLiteral("削除に失敗しました。\r\n登録されていないかもしれません。")}
+            << QStringList() << false;
         QTest::newRow("remove cancelled") << false << true << false << Answer::Cancel << removeQuestion
                                           << QStringList() << QStringList() << true;
     }

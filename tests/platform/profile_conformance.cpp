@@ -36,10 +36,18 @@ std::optional<QByteArray> unescape(const QByteArray &field)
         if (++i >= field.size())
             return std::nullopt;
         switch (field.at(i)) {
-        case '\\': out.append('\\'); break;
-        case 't': out.append('\t'); break;
-        case 'r': out.append('\r'); break;
-        case 'n': out.append('\n'); break;
+        case '\\':
+            out.append('\\');
+            break;
+        case 't':
+            out.append('\t');
+            break;
+        case 'r':
+            out.append('\r');
+            break;
+        case 'n':
+            out.append('\n');
+            break;
         case 'x': {
             const QByteArray hex = field.mid(i + 1, 2);
             bool ok = false;
@@ -50,7 +58,8 @@ std::optional<QByteArray> unescape(const QByteArray &field)
             i += 2;
             break;
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
         }
     }
     return out;

@@ -25,7 +25,8 @@ private Q_SLOTS:
         QTest::newRow("double vertical line") << QStringLiteral("\u2016") << QByteArray("\x81\x61");
         QTest::newRow("yen sign") << QStringLiteral("\u00A5") << QByteArray("\x5C");
         QTest::newRow("NEC duplicate") << QStringLiteral("\u7E8A") << QByteArray("\xFA\x5C");
-        QTest::newRow("control codes unchanged") << QStringLiteral("\x1A\x1C\x7F") << QByteArray("\x1A\x1C\x7F");
+        QTest::newRow("control codes unchanged")
+            << QStringLiteral("\x1A\x1C\x7F") << QByteArray("\x1A\x1C\x7F");
     }
     void encode()
     {
@@ -41,9 +42,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("refused");
-        QTest::newRow("emoji") << QStringLiteral("ok \U0001F600 ok \U0001F600") << QStringLiteral("\U0001F600");
+        QTest::newRow("emoji") << QStringLiteral("ok \U0001F600 ok \U0001F600")
+                               << QStringLiteral("\U0001F600");
         QTest::newRow("Latin-1 letter") << QStringLiteral("caf\u00E9") << QStringLiteral("\u00E9");
-        QTest::newRow("soft hyphen and hangul") << QStringLiteral("a\u00ADb\uD55C") << QStringLiteral("\u00AD\uD55C");
+        QTest::newRow("soft hyphen and hangul")
+            << QStringLiteral("a\u00ADb\uD55C") << QStringLiteral("\u00AD\uD55C");
     }
     void encodeRefuses()
     {
@@ -63,7 +66,8 @@ private Q_SLOTS:
         QTest::newRow("trail byte 5C") << QByteArray("\x95\x5C\x8E\xA6") << QStringLiteral("表示");
         QTest::newRow("wave dash") << QByteArray("\x81\x60") << QStringLiteral("\uFF5E");
         QTest::newRow("user-defined") << QByteArray("\xF0\x40") << QStringLiteral("\uE000");
-        QTest::newRow("no character bytes") << QByteArray("a\x80\xA0\xFD\xFE\xFFz") << QStringLiteral("a・・・・・z");
+        QTest::newRow("no character bytes")
+            << QByteArray("a\x80\xA0\xFD\xFE\xFFz") << QStringLiteral("a・・・・・z");
         QTest::newRow("broken lead keeps next byte") << QByteArray("\x81 z") << QStringLiteral("・ z");
         QTest::newRow("lead at the end") << QByteArray("ab\x88") << QStringLiteral("ab・");
     }
@@ -82,7 +86,8 @@ private Q_SLOTS:
         QTest::newRow("NEC row 13") << QByteArray("\x87\x90") << QByteArray("\x81\xE0");
         QTest::newRow("IBM not sign") << QByteArray("\xEE\xF9\xFA\x54") << QByteArray("\x81\xCA\x81\xCA");
         QTest::newRow("user-defined stays") << QByteArray("\xF0\x40") << QByteArray("\xF0\x40");
-        QTest::newRow("no character bytes stay") << QByteArray("\x80\xA0\xFD\xFE\xFF") << QByteArray("\x80\xA0\xFD\xFE\xFF");
+        QTest::newRow("no character bytes stay")
+            << QByteArray("\x80\xA0\xFD\xFE\xFF") << QByteArray("\x80\xA0\xFD\xFE\xFF");
     }
     void canonical()
     {
@@ -96,7 +101,8 @@ private Q_SLOTS:
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QString>("text");
         QTest::newRow("C") << QLocale::c() << QStringLiteral("2005/01/31");
-        QTest::newRow("Japanese") << QLocale(QLocale::Japanese, QLocale::Japan) << QStringLiteral("2005/01/31");
+        QTest::newRow("Japanese") << QLocale(QLocale::Japanese, QLocale::Japan)
+                                  << QStringLiteral("2005/01/31");
         QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << QStringLiteral("31.01.2005");
         QTest::newRow("US English") << QLocale(QLocale::English, QLocale::UnitedStates)
                                     << QStringLiteral("1/31/2005");
@@ -130,10 +136,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QDateTime>("moment");
         QTest::addColumn<QString>("text");
-        QTest::newRow("midnight has no time") << QDateTime(QDate(2005, 1, 31), QTime(0, 0, 0))
-                                              << QStringLiteral("2005/01/31");
-        QTest::newRow("one second after") << QDateTime(QDate(2005, 1, 31), QTime(0, 0, 1))
-                                          << QStringLiteral("2005/01/31 0:00:01");
+        QTest::newRow("midnight has no time")
+            << QDateTime(QDate(2005, 1, 31), QTime(0, 0, 0)) << QStringLiteral("2005/01/31");
+        QTest::newRow("one second after")
+            << QDateTime(QDate(2005, 1, 31), QTime(0, 0, 1)) << QStringLiteral("2005/01/31 0:00:01");
         QTest::newRow("afternoon") << QDateTime(QDate(2005, 1, 31), QTime(13, 5, 9))
                                    << QStringLiteral("2005/01/31 13:05:09");
     }

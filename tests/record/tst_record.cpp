@@ -100,7 +100,8 @@ private Q_SLOTS:
     {
         const auto r = makeRecord();
         QCOMPARE(r->AppName(), QStringLiteral("新規アプリケーション"));
-        QCOMPARE(summary(r->Versions()), QStringLiteral("1.0.0.0@2005-01-31[%1]").arg(defaultEntry("2005-01-31")));
+        QCOMPARE(summary(r->Versions()),
+                 QStringLiteral("1.0.0.0@2005-01-31[%1]").arg(defaultEntry("2005-01-31")));
         QCOMPARE(r->recordPath(), m_dir->path() + QStringLiteral("/新規アプリケーション.mod"));
     }
 
@@ -114,7 +115,8 @@ private Q_SLOTS:
 
         r->ResetRecord();
 
-        QCOMPARE(summary(r->Versions()), QStringLiteral("1.0.0.0@2006-03-01[%1]").arg(defaultEntry("2006-03-01")));
+        QCOMPARE(summary(r->Versions()),
+                 QStringLiteral("1.0.0.0@2006-03-01[%1]").arg(defaultEntry("2006-03-01")));
         QCOMPARE(r->AppName(), QStringLiteral("Editor"));
         QCOMPARE(replaced.count(), 1);
     }
@@ -125,7 +127,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::newRow("plain") << QList<int>{1, 2, 0, 15} << QStringLiteral("1.2.0.15");
         QTest::newRow("zeros") << QList<int>{0, 0, 0, 0} << QStringLiteral("0.0.0.0");
-        QTest::newRow("largest") << QList<int>{1000, 1000, 1000, 1000} << QStringLiteral("1000.1000.1000.1000");
+        QTest::newRow("largest") << QList<int>{1000, 1000, 1000, 1000}
+                                 << QStringLiteral("1000.1000.1000.1000");
     }
     void addVersion()
     {
@@ -137,8 +140,9 @@ private Q_SLOTS:
 
         r->AddVersion(numbers[0], numbers[1], numbers[2], numbers[3]);
 
-        QCOMPARE(summary(r->Versions()), QStringLiteral("1.0.0.0@2005-01-31[first@2005-01-31] | %1@2005-02-14[%2]")
-                                             .arg(name, defaultEntry("2005-02-14")));
+        QCOMPARE(summary(r->Versions()),
+                 QStringLiteral("1.0.0.0@2005-01-31[first@2005-01-31] | %1@2005-02-14[%2]")
+                     .arg(name, defaultEntry("2005-02-14")));
     }
 
     void addVersionTwiceGivesTwoEqualNames()
@@ -187,8 +191,9 @@ private Q_SLOTS:
         buildThreeVersions(*r);
         r->DeleteDebug(2, index);
         QCOMPARE(summary(r->Versions()),
-                 QStringLiteral("1.0.0.0@2005-01-31[A0@2005-01-31] | 2.0.0.0@2005-01-31[B0@2005-01-31,B1@2005-01-31] "
-                                "| 3.0.0.0@2005-01-31[%1]")
+                 QStringLiteral(
+                     "1.0.0.0@2005-01-31[A0@2005-01-31] | 2.0.0.0@2005-01-31[B0@2005-01-31,B1@2005-01-31] "
+                     "| 3.0.0.0@2005-01-31[%1]")
                      .arg(left));
     }
 
@@ -208,8 +213,9 @@ private Q_SLOTS:
         r->AddDebug(0);
 
         QCOMPARE(summary(r->Versions()),
-                 QStringLiteral("1.0.0.0@2005-01-31[A0@2005-01-31,%1] | 7.8.9.10@2005-01-31[@2005-01-31,B1@2004-01-02] "
-                                "| 3.0.0.0@2004-12-24[C0@2005-01-31,C1@2005-01-31,C2@2005-01-31]")
+                 QStringLiteral(
+                     "1.0.0.0@2005-01-31[A0@2005-01-31,%1] | 7.8.9.10@2005-01-31[@2005-01-31,B1@2004-01-02] "
+                     "| 3.0.0.0@2004-12-24[C0@2005-01-31,C1@2005-01-31,C2@2005-01-31]")
                      .arg(defaultEntry("2005-03-03")));
         QCOMPARE(replaced.count(), 0);
     }
@@ -218,7 +224,8 @@ private Q_SLOTS:
     {
         const auto r = makeRecord();
         QVERIFY(r->SaveRecord());
-        const QByteArray expected = fixture(QStringLiteral("diary-initial-record"), QStringLiteral("after.ini"));
+        const QByteArray expected =
+            fixture(QStringLiteral("diary-initial-record"), QStringLiteral("after.ini"));
         QVERIFY(!expected.isEmpty());
         QCOMPARE(TestSupport::readFile(pathOf(QStringLiteral("新規アプリケーション"))), expected);
     }
@@ -229,7 +236,8 @@ private Q_SLOTS:
         buildTwoVersions(*r);
         r->setAppName(QStringLiteral("Diary"));
         QVERIFY(r->SaveRecord());
-        const QByteArray expected = fixture(QStringLiteral("diary-two-versions-new-file"), QStringLiteral("after.ini"));
+        const QByteArray expected =
+            fixture(QStringLiteral("diary-two-versions-new-file"), QStringLiteral("after.ini"));
         QVERIFY(!expected.isEmpty());
         QCOMPARE(TestSupport::readFile(pathOf(QStringLiteral("Diary"))), expected);
     }
@@ -282,13 +290,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<QString>("readBack");
-        QTest::newRow("two lines") << QStringLiteral("a\r\nb") << QByteArray("a%N%b") << QStringLiteral("a\r\nb");
-        QTest::newRow("ends with CR LF") << QStringLiteral("a\r\n") << QByteArray("a%N%") << QStringLiteral("a\r\n");
+        QTest::newRow("two lines") << QStringLiteral("a\r\nb") << QByteArray("a%N%b")
+                                   << QStringLiteral("a\r\nb");
+        QTest::newRow("ends with CR LF")
+            << QStringLiteral("a\r\n") << QByteArray("a%N%") << QStringLiteral("a\r\n");
         QTest::newRow("empty lines") << QStringLiteral("\r\n\r\nz") << QByteArray("%N%%N%z")
                                      << QStringLiteral("\r\n\r\nz");
-        QTest::newRow("mark typed by the user") << QStringLiteral("x%N%y") << QByteArray("x%N%y")
-                                                << QStringLiteral("x\r\ny");
-        QTest::newRow("lower-case mark") << QStringLiteral("x%n%y") << QByteArray("x%n%y") << QStringLiteral("x%n%y");
+        QTest::newRow("mark typed by the user")
+            << QStringLiteral("x%N%y") << QByteArray("x%N%y") << QStringLiteral("x\r\ny");
+        QTest::newRow("lower-case mark")
+            << QStringLiteral("x%n%y") << QByteArray("x%n%y") << QStringLiteral("x%n%y");
         QTest::newRow("lone LF") << QStringLiteral("a\nb") << QByteArray("a%N%b") << QStringLiteral("a\r\nb");
         QTest::newRow("lone CR") << QStringLiteral("a\rb") << QByteArray("a%N%b") << QStringLiteral("a\r\nb");
     }
@@ -390,14 +401,16 @@ private Q_SLOTS:
         const QString oneDefault = QStringLiteral("1.0.0.0@2005-01-31[@1899-12-30]");
         const QString twoNamed = QStringLiteral("A@2005-01-31[@1899-12-30] | B@2005-01-31[@1899-12-30]");
         const QString names = QStringLiteral("name0=A\r\nname1=B\r\n");
-        QTest::newRow("count missing") << QStringLiteral("[version]\r\nname0=A\r\ndate0=2005/01/02\r\nname1=B\r\n"
-                                                         "date1=2005/01/03\r\n[debug]\r\ntext0-0=t\r\n"
-                                                         "date0-0=2005/01/04\r\ntext1-0=u\r\n")
-                                       << QStringLiteral("A@2005-01-02[t@2005-01-04]");
+        QTest::newRow("count missing")
+            << QStringLiteral("[version]\r\nname0=A\r\ndate0=2005/01/02\r\nname1=B\r\n"
+                              "date1=2005/01/03\r\n[debug]\r\ntext0-0=t\r\n"
+                              "date0-0=2005/01/04\r\ntext1-0=u\r\n")
+            << QStringLiteral("A@2005-01-02[t@2005-01-04]");
         QTest::newRow("debug count missing")
-            << QStringLiteral("[version]\r\ncount=2\r\nname0=A\r\ndate0=2005/01/02\r\nname1=B\r\ndate1=2005/01/03\r\n"
-                              "[debug]\r\ncount0=2\r\ntext0-0=a\r\ndate0-0=2005/01/04\r\ntext0-1=b\r\n"
-                              "date0-1=2005/01/05\r\ntext1-0=c\r\ndate1-0=2005/01/06\r\ntext1-1=d\r\n")
+            << QStringLiteral(
+                   "[version]\r\ncount=2\r\nname0=A\r\ndate0=2005/01/02\r\nname1=B\r\ndate1=2005/01/03\r\n"
+                   "[debug]\r\ncount0=2\r\ntext0-0=a\r\ndate0-0=2005/01/04\r\ntext0-1=b\r\n"
+                   "date0-1=2005/01/05\r\ntext1-0=c\r\ndate1-0=2005/01/06\r\ntext1-1=d\r\n")
             << QStringLiteral("A@2005-01-02[a@2005-01-04,b@2005-01-05] | B@2005-01-03[c@2005-01-06]");
         for (const char *count : {"0", "-3", "abc", "2x", "0x2", "2.0", "", "99999999999"})
             QTest::addRow("count '%s'", count)
@@ -408,26 +421,31 @@ private Q_SLOTS:
                 << QStringLiteral("[version]\r\ncount=%1\r\n").arg(QLatin1String(count)) + names << twoNamed;
         for (const char *count : {"0", "-1", "x"})
             QTest::addRow("debug count '%s'", count)
-                << QStringLiteral("[version]\r\ncount=1\r\n[debug]\r\ncount0=%1\r\ntext0-0=a\r\ntext0-1=b\r\n")
+                << QStringLiteral(
+                       "[version]\r\ncount=1\r\n[debug]\r\ncount0=%1\r\ntext0-0=a\r\ntext0-1=b\r\n")
                        .arg(QLatin1String(count))
                 << QStringLiteral("1.0.0.0@2005-01-31[a@1899-12-30]");
-        for (const char *date : {"31/01/2004", "2004-01-31", "31.01.2004", "Jan 31 2004", "2004/02/30", "", "\"\""})
-            QTest::addRow("date '%s'", date) << QStringLiteral("[version]\r\nname0=A\r\ndate0=%1\r\n[debug]\r\n"
-                                                               "text0-0=a\r\ndate0-0=%1\r\n")
-                                                    .arg(QLatin1String(date))
-                                             << QStringLiteral("A@2005-01-31[a@1899-12-30]");
+        for (const char *date :
+             {"31/01/2004", "2004-01-31", "31.01.2004", "Jan 31 2004", "2004/02/30", "", "\"\""})
+            QTest::addRow("date '%s'", date)
+                << QStringLiteral("[version]\r\nname0=A\r\ndate0=%1\r\n[debug]\r\n"
+                                  "text0-0=a\r\ndate0-0=%1\r\n")
+                       .arg(QLatin1String(date))
+                << QStringLiteral("A@2005-01-31[a@1899-12-30]");
         QTest::newRow("names in other letter case")
             << QStringLiteral("[Version]\r\nCOUNT=2\r\nNAME0=A\r\nDate0=2005/01/02\r\nname1=B\r\n[DEBUG]\r\n"
                               "Count1=2\r\nTEXT1-1=x\r\nDATE1-1=2005/01/09\r\n")
             << QStringLiteral("A@2005-01-02[@1899-12-30] | B@2005-01-31[@1899-12-30,x@2005-01-09]");
         QTest::newRow("keys beyond the counts")
-            << QStringLiteral("[version]\r\ncount=1\r\nname0=A\r\nname1=B\r\n[debug]\r\ncount0=1\r\ncount1=1\r\n"
-                              "text0-0=a\r\ntext0-1=b\r\n")
+            << QStringLiteral(
+                   "[version]\r\ncount=1\r\nname0=A\r\nname1=B\r\n[debug]\r\ncount0=1\r\ncount1=1\r\n"
+                   "text0-0=a\r\ntext0-1=b\r\n")
             << QStringLiteral("A@2005-01-31[a@1899-12-30]");
         QTest::newRow("marks and quotes") << QStringLiteral("[debug]\r\ntext0-0=\" a%N%b%n%c \"\r\n")
                                           << QStringLiteral("1.0.0.0@2005-01-31[ a\r\nb%n%c @1899-12-30]");
-        QTest::newRow("blanks around values") << QStringLiteral("[version]\r\nname0 =  0.9 \r\ndate0= 2004/12/01\r\n")
-                                              << QStringLiteral("0.9@2004-12-01[@1899-12-30]");
+        QTest::newRow("blanks around values")
+            << QStringLiteral("[version]\r\nname0 =  0.9 \r\ndate0= 2004/12/01\r\n")
+            << QStringLiteral("0.9@2004-12-01[@1899-12-30]");
         QTest::newRow("Japanese text") << QStringLiteral("[debug]\r\ntext0-0=表示ソフト\r\n")
                                        << QStringLiteral("1.0.0.0@2005-01-31[表示ソフト@1899-12-30]");
         QTest::newRow("no record sections") << QStringLiteral("[application]\r\ncreator=x\r\n") << oneDefault;
@@ -445,8 +463,10 @@ private Q_SLOTS:
     void loadTakesTodayAnewForEachVersion()
     {
         int calls = 0;
-        Record r(m_dir->path(), DateText(QLocale::c()), [&calls] { return QDate(2005, 1, 1).addDays(calls++); });
-        writeRecordFile(QStringLiteral("Undated"), QStringLiteral("[version]\r\ncount=3\r\ndate1=2004/06/01\r\n"));
+        Record r(m_dir->path(), DateText(QLocale::c()),
+                 [&calls] { return QDate(2005, 1, 1).addDays(calls++); });
+        writeRecordFile(QStringLiteral("Undated"),
+                        QStringLiteral("[version]\r\ncount=3\r\ndate1=2004/06/01\r\n"));
         calls = 0;
         QVERIFY(r.LoadRecord(QStringLiteral("Undated")));
         const QList<TVersion> &v = r.Versions();
@@ -464,12 +484,14 @@ private Q_SLOTS:
                                   << QStringLiteral("バージョンの数 10001 が多すぎます");
         QTest::newRow("largest integer") << QStringLiteral("[version]\r\ncount=2147483647\r\n")
                                          << QStringLiteral("バージョンの数 2147483647 が多すぎます");
-        QTest::newRow("entries of one version") << QStringLiteral("[version]\r\ncount=2\r\n[debug]\r\ncount1=10001\r\n")
-                                                << QStringLiteral("2 番目のバージョンのデバッグの数 10001 が多すぎます");
+        QTest::newRow("entries of one version")
+            << QStringLiteral("[version]\r\ncount=2\r\n[debug]\r\ncount1=10001\r\n")
+            << QStringLiteral("2 番目のバージョンのデバッグの数 10001 が多すぎます");
         QString total = QStringLiteral("[version]\r\ncount=21\r\n[debug]\r\n");
         for (int i = 0; i < 21; ++i)
             total += QStringLiteral("count%1=10000\r\n").arg(i);
-        QTest::newRow("entries in all") << total << QStringLiteral("デバッグの数の合計が多すぎます。上限は 200000 です");
+        QTest::newRow("entries in all")
+            << total << QStringLiteral("デバッグの数の合計が多すぎます。上限は 200000 です");
     }
     void loadRefusesImplausibleCounts()
     {
@@ -559,7 +581,8 @@ private Q_SLOTS:
         r->setAppName(QStringLiteral("Locked"));
         QVERIFY(r->SaveRecord());
         const QByteArray before = TestSupport::readFile(r->recordPath());
-        QVERIFY(QFile::setPermissions(r->recordPath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(
+            QFile::setPermissions(r->recordPath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         r->SetDebugText(0, 0, QStringLiteral("changed"));
 
         const RecordResult result = r->SaveRecord();
@@ -608,7 +631,8 @@ private Q_SLOTS:
         const RecordResult saved = r->SaveRecord();
         QVERIFY(!saved);
         QVERIFY(saved.error.contains(problem));
-        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList());
         QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("../outside.mod"))));
     }
 
@@ -618,8 +642,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::newRow("empty") << QString() << QStringLiteral(".mod");
         QTest::newRow("dots") << QStringLiteral("..") << QStringLiteral("...mod");
-        QTest::newRow("Japanese with blanks") << QStringLiteral("表示 ツール 1.0") << QStringLiteral("表示 ツール 1.0.mod");
-        QTest::newRow("longest") << QString(251, QLatin1Char('x')) << QString(251, QLatin1Char('x')) + QStringLiteral(".mod");
+        QTest::newRow("Japanese with blanks")
+            << QStringLiteral("表示 ツール 1.0") << QStringLiteral("表示 ツール 1.0.mod");
+        QTest::newRow("longest") << QString(251, QLatin1Char('x'))
+                                 << QString(251, QLatin1Char('x')) + QStringLiteral(".mod");
     }
     void namesThatAreFine()
     {
@@ -640,11 +666,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fresh");
         const QString base = Record::initialAppName();
         QTest::newRow("nothing stored") << QStringList() << QStringLiteral("Tool") << base;
-        QTest::newRow("open under the base name, unsaved") << QStringList() << base << base + QStringLiteral("2");
-        QTest::newRow("base and 2 stored") << QStringList{base, base + QStringLiteral("2")} << QStringLiteral("Tool")
-                                           << base + QStringLiteral("3");
-        QTest::newRow("gap is used") << QStringList{base, base + QStringLiteral("3")} << QStringLiteral("Tool")
-                                     << base + QStringLiteral("2");
+        QTest::newRow("open under the base name, unsaved")
+            << QStringList() << base << base + QStringLiteral("2");
+        QTest::newRow("base and 2 stored") << QStringList{base, base + QStringLiteral("2")}
+                                           << QStringLiteral("Tool") << base + QStringLiteral("3");
+        QTest::newRow("gap is used") << QStringList{base, base + QStringLiteral("3")}
+                                     << QStringLiteral("Tool") << base + QStringLiteral("2");
     }
     void freshAppName()
     {
@@ -671,7 +698,8 @@ private Q_SLOTS:
         QVERIFY(r->SaveRescueCopy({unwritable + QStringLiteral("/sub"), rescue}, &where));
         QVERIFY2(where.startsWith(rescue + QLatin1Char('/')), qPrintable(where));
         QVERIFY(where.endsWith(QStringLiteral(".mod")));
-        QCOMPARE(TestSupport::readFile(where), fixture(QStringLiteral("diary-two-versions-new-file"), QStringLiteral("after.ini")));
+        QCOMPARE(TestSupport::readFile(where),
+                 fixture(QStringLiteral("diary-two-versions-new-file"), QStringLiteral("after.ini")));
 
         // A second rescue never merges into the first.
         QString second;
