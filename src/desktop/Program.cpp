@@ -47,16 +47,11 @@ Program::~Program()
 
 void Program::saveAtAbruptEnd()
 {
-    const RecordResult saved = m_record.SaveRecord();
-    if (saved)
-        return;
-    QString where;
-    if (m_record.SaveRescueCopy(TMainBody::defaultRescueFolders(), &where))
+    // No window can show anything any more: the message goes to the log.
+    QString failure = m_record.SaveAtEnd(TMainBody::defaultRescueFolders());
+    if (!failure.isEmpty())
         std::fprintf(stderr, "%s\n",
-                     qPrintable(saved.error + QStringLiteral(" / 記録は %1 に退避しました。").arg(where)));
-    else
-        std::fprintf(stderr, "%s\n",
-                     qPrintable(saved.error + QStringLiteral(" / 記録を退避できませんでした。")));
+                     qPrintable(failure.replace(QStringLiteral("\r\n"), QStringLiteral(" / "))));
 }
 
 void Program::start(QScreen *screen)

@@ -333,16 +333,10 @@ void TMainBody::FormCreate(int barTop, int barHeight, const QRect &screen)
 
 void TMainBody::FormDestroy()
 {
-    const RecordResult saved = m_record.SaveRecord();
-    if (saved)
-        return;
     // The program ends now: what could not go to its file goes somewhere
     // else, and the user is told where.
-    QString where;
-    if (m_record.SaveRescueCopy(m_rescueFolders, &where))
-        m_prompts.error(saved.error + QStringLiteral("\r\n記録は %1 に退避しました。").arg(where));
-    else
-        m_prompts.error(saved.error + QStringLiteral("\r\n記録を退避できませんでした。"));
+    if (const QString failure = m_record.SaveAtEnd(m_rescueFolders); !failure.isEmpty())
+        m_prompts.error(failure);
 }
 
 void TMainBody::connectMainMenu()

@@ -321,6 +321,17 @@ RecordResult Record::SaveRescueCopy(const QStringList &folders, QString *path) c
     return last;
 }
 
+QString Record::SaveAtEnd(const QStringList &rescueFolders) const
+{
+    const RecordResult saved = SaveRecord();
+    if (saved)
+        return QString();
+    QString where;
+    if (SaveRescueCopy(rescueFolders, &where))
+        return saved.error + QStringLiteral("\r\n記録は %1 に退避しました。").arg(where);
+    return saved.error + QStringLiteral("\r\n記録を退避できませんでした。");
+}
+
 QString Record::freshAppName() const
 {
     const QString base = initialAppName();

@@ -85,6 +85,11 @@ public:
     // *path tells where it went.
     RecordResult SaveRescueCopy(const QStringList &folders, QString *path) const;
 
+    // The save at the program's end: what cannot go to the record file goes
+    // to a rescue copy. Nothing when the record was saved; otherwise the
+    // message for the error box, which says where the record went.
+    QString SaveAtEnd(const QStringList &rescueFolders) const;
+
     // The name for a record begun anew: "新規アプリケーション", or with 2, 3,
     // ... appended, the first that has no record file and is not the open
     // application's, so the fresh record never goes over a stored one.
