@@ -325,11 +325,16 @@ void ProfileFile::write(const QByteArray &section, const QByteArray &key, const 
     // A new key goes after the section's last non-blank line, before the
     // blank lines that close it.
     qsizetype last = sec.lines.size() - 1;
-    while (last > 0 && isBlankLine(fromFile(sec.lines.at(last).text)))
+    // Blanks are the same bytes in either code the file may use.
+    while (last > 0 && isBlankLine(sec.lines.at(last).text))
         --last;
     if (sec.lines.at(last).end.isEmpty())
         sec.lines[last].end = crlf;
-    sec.lines.insert(last + 1, Line{toFile(withoutLeadingBlanks(key) + '=' + value), crlf});
+    Line line{toFile(withoutLeadingBlanks(key) + '=' + value), crlf};
+    if (last + 1 == sec.lines.size())
+        sec.lines.append(std::move(line));
+    else
+        sec.lines.insert(last + 1, std::move(line));
     // Only blank lines moved, and they are not in the index.
     sec.keys.insert(name, last + 1);
     m_modified = true;
