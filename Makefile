@@ -27,7 +27,7 @@ run: install
 
 bench: build
 	cmake --build --preset default --target benchmarks
-	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+	@set -e; for b in $(BUILD_DIR)/bench/bench_*; do if [ -f "$$b" ] && [ -x "$$b" ]; then echo "== $$b"; "$$b"; fi; done
 
 FUZZ_SECONDS ?= 60
 fuzz: bootstrap
