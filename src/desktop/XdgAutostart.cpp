@@ -1,5 +1,7 @@
 #include "XdgAutostart.h"
 
+#include "ProfileFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -70,7 +72,7 @@ bool XdgAutostart::add(QString *error)
     QSaveFile file(entryPath());
     if (!file.open(QIODevice::WriteOnly) || file.write(entryText(m_programPath)) < 0 || !file.commit()) {
         if (error)
-            *error = QStringLiteral("%1 に書き込めません").arg(QDir::toNativeSeparators(entryPath()));
+            *error = ProfileFile::cannotWrite(entryPath());
         return false;
     }
     return true;

@@ -37,12 +37,6 @@ constexpr int editWidth = 393;
 constexpr int editPitch = 40;
 constexpr int labelGap = 3;
 
-QString cannotWrite(const QString &path)
-{
-    return QStringLiteral("%1 に書き込めません")
-        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
-}
-
 } // namespace
 
 namespace AppInformationFile {
@@ -146,7 +140,7 @@ void TInputForm::OKBtnClick()
     // The file is replaced whole or not at all; a field it cannot hold
     // stops the store before anything is written.
     if (!file.load() || !AppInformationFile::write(file, information()) || !file.save(&error)) {
-        m_prompts.error(error.isEmpty() ? cannotWrite(file.path()) : error);
+        m_prompts.error(error.isEmpty() ? ProfileFile::cannotWrite(file.path()) : error);
     }
 }
 

@@ -413,6 +413,12 @@ bool ProfileFile::setText(const QByteArray &section, const QByteArray &key, cons
     return true;
 }
 
+QString ProfileFile::cannotWrite(const QString &path)
+{
+    return QStringLiteral("%1 に書き込めません")
+        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+}
+
 QByteArray ProfileFile::protect(const QByteArray &value)
 {
     const bool blankAtEnds = !value.isEmpty() && (isBlank(value.front()) || isBlank(value.back()));
@@ -458,8 +464,7 @@ bool ProfileFile::save(QString *errorString)
 
 QString ProfileFile::writeAtomically() const
 {
-    const QString failed = QStringLiteral("%1 に書き込めません")
-                               .arg(QDir::toNativeSeparators(QFileInfo(m_path).absoluteFilePath()));
+    const QString failed = cannotWrite(m_path);
     const QFileInfo info(m_path);
     // A file we could not read is never replaced by what we made of it, and
     // a read-only one keeps its protection.

@@ -69,6 +69,10 @@ public:
     // "<path> に書き込めません".
     bool save(QString *errorString = nullptr);
 
+    // The message of a file that cannot be written: its full path and
+    // "に書き込めません".
+    static QString cannotWrite(const QString &path);
+
     // The stored form of a text: quoted exactly when the reader would
     // otherwise change it.
     static QByteArray protect(const QByteArray &value);

@@ -292,7 +292,7 @@ RecordResult Record::saveInto(const QString &path) const
 {
     ProfileFile file(path);
     if (!file.load() || !writeRecord(file, m_dateText, m_versions) || !file.save())
-        return failure(QStringLiteral("%1 に書き込めません").arg(nativePath(file.path())));
+        return failure(ProfileFile::cannotWrite(file.path()));
     return {};
 }
 

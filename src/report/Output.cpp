@@ -80,12 +80,6 @@ QString fromEditor(const QPlainTextEdit *memo)
     return out;
 }
 
-QString cannotWrite(const QString &path)
-{
-    return QStringLiteral("%1 に書き込めません")
-        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
-}
-
 } // namespace
 
 TOutSetForm::TOutSetForm(QString programDir, Prompts &prompts, QWidget *parent)
@@ -209,7 +203,7 @@ void TOutSetForm::OKBtnClick()
     // The file is replaced whole or not at all; a template it cannot hold
     // stops the store before anything is written.
     if (!file.load() || !OutputSettingsFile::store(file, templates()) || !file.save(&error))
-        m_prompts.error(error.isEmpty() ? cannotWrite(file.path()) : error);
+        m_prompts.error(error.isEmpty() ? ProfileFile::cannotWrite(file.path()) : error);
 }
 
 void TOutSetForm::CompoEnter(QWidget *editor)
