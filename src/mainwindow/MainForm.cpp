@@ -404,7 +404,8 @@ void TMainBody::CNClick()
     // Read before anything is written: under the same name the file is its own source.
     ProfileFile oldFile(oldPath);
     oldFile.load();
-    const bool sameFile = name == oldName || (QFileInfo::exists(newPath) && QFileInfo(oldPath) == QFileInfo(newPath));
+    const bool sameFile =
+        name == oldName || (QFileInfo::exists(newPath) && QFileInfo(oldPath) == QFileInfo(newPath));
     m_record.setAppName(name);
     RefreshView(ViewMode::keep, ViewMode::keep);
     // The information goes with the record in the same write, and the old

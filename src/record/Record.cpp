@@ -327,9 +327,9 @@ RecordResult Record::SaveRescueCopy(const QStringList &folders, QString *path) c
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     // The blank, the stamp, a counter of up to six bytes and ".mod" follow it.
-    const QString base = cutToBytes(
-        nameProblem(m_appName).isEmpty() && !m_appName.isEmpty() ? m_appName : initialAppName(),
-        maxFileNameBytes - 1 - stamp.size() - 6 - 4);
+    const QString base =
+        cutToBytes(nameProblem(m_appName).isEmpty() && !m_appName.isEmpty() ? m_appName : initialAppName(),
+                   maxFileNameBytes - 1 - stamp.size() - 6 - 4);
     RecordResult last = failure(QStringLiteral("記録を退避できる場所がありません。"));
     for (const QString &folder : folders) {
         if (!QDir().mkpath(folder))

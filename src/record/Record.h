@@ -120,7 +120,8 @@ Q_SIGNALS:
     void replaced();
 
 private:
-    RecordResult saveInto(const QString &path, const std::function<void(ProfileFile &)> &alsoWrite = {}) const;
+    RecordResult saveInto(const QString &path,
+                          const std::function<void(ProfileFile &)> &alsoWrite = {}) const;
 
     QString m_programDir;
     DateText m_dateText;

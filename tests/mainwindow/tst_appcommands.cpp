@@ -82,7 +82,8 @@ private:
 
     QString file(const QString &name) const { return m_dir->filePath(name + QStringLiteral(".mod")); }
     QByteArray stored(const QString &name) const { return TestSupport::readFile(file(name)); }
-    void storeRecord(const QString &name, const QString &entryText, const QString &creator = QStringLiteral("someone"))
+    void storeRecord(const QString &name, const QString &entryText,
+                     const QString &creator = QStringLiteral("someone"))
     {
         TestSupport::writeFile(file(name), Cp932::encode(QStringLiteral("[debug]\r\ntext0-0=") + entryText +
                                                          QStringLiteral("\r\n[application]\r\ncreator=") +
@@ -433,7 +434,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("typed");
         for (const char *then : {"end", "new", "open"})
             for (bool typed : {false, true})
-                QTest::addRow("%s, %s", then, typed ? "typed" : "untouched") << QString::fromLatin1(then) << typed;
+                QTest::addRow("%s, %s", then, typed ? "typed" : "untouched")
+                    << QString::fromLatin1(then) << typed;
     }
     void untouchedFreshRecordWritesNoFile()
     {
@@ -472,7 +474,8 @@ private Q_SLOTS:
     {
         m_window->Save1Click();
         QCOMPARE(files(), QStringList{base + QStringLiteral(".mod")});
-        QVERIFY(stored(base).contains(Cp932::encode(QStringLiteral("text0-0=") + Record::defaultEntryText())));
+        QVERIFY(
+            stored(base).contains(Cp932::encode(QStringLiteral("text0-0=") + Record::defaultEntryText())));
     }
 
     // The record stored by an earlier run under the initial name survives

@@ -154,8 +154,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("dayZero");
         QTest::newRow("C") << QLocale::c() << QStringLiteral("2005/01/31") << QStringLiteral("1899/12/30");
-        QTest::newRow("Japanese") << QLocale(QLocale::Japanese, QLocale::Japan) << QStringLiteral("2005/01/31")
-                                  << QStringLiteral("1899/12/30");
+        QTest::newRow("Japanese") << QLocale(QLocale::Japanese, QLocale::Japan)
+                                  << QStringLiteral("2005/01/31") << QStringLiteral("1899/12/30");
         QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << QStringLiteral("31.01.2005")
                                 << QStringLiteral("30.12.1899");
         QTest::newRow("US English") << QLocale(QLocale::English, QLocale::UnitedStates)
@@ -195,11 +195,14 @@ private Q_SLOTS:
             QTest::addRow("%s one zero", n.constData()) << l << QStringLiteral("2026/01/5") << jan5;
             QTest::addRow("%s blanks", n.constData()) << l << QStringLiteral(" 2026/01/05 ") << jan5;
             QTest::addRow("%s ISO", n.constData()) << l << QStringLiteral("2026-01-05") << jan5;
-            QTest::addRow("%s ISO without zeros", n.constData()) << l << QStringLiteral("2026-1-5") << QDate();
+            QTest::addRow("%s ISO without zeros", n.constData())
+                << l << QStringLiteral("2026-1-5") << QDate();
             QTest::addRow("%s two-digit year", n.constData()) << l << QStringLiteral("26/1/5") << QDate();
             QTest::addRow("%s no such day", n.constData()) << l << QStringLiteral("2026/02/30") << QDate();
-            QTest::addRow("%s three-digit month", n.constData()) << l << QStringLiteral("2026/001/05") << QDate();
-            QTest::addRow("%s with time", n.constData()) << l << QStringLiteral("2026/01/05 10:00") << QDate();
+            QTest::addRow("%s three-digit month", n.constData())
+                << l << QStringLiteral("2026/001/05") << QDate();
+            QTest::addRow("%s with time", n.constData())
+                << l << QStringLiteral("2026/01/05 10:00") << QDate();
             QTest::addRow("%s empty", n.constData()) << l << QString() << QDate();
         }
         QTest::newRow("en_US short date") << "en_US" << QStringLiteral("1/5/2026") << jan5;
@@ -381,7 +384,8 @@ private Q_SLOTS:
         const Outcome full = withFullDisk([&] { return AtomicFile::write(path, QByteArray(500, 'z')); });
         QCOMPARE(int(full), int(Outcome::WriteFailed));
         QCOMPARE(TestSupport::readFile(path), QByteArray("old"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("f.desktop")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("f.desktop")});
 #else
         QSKIP("needs a file size limit");
 #endif

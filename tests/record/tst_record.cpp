@@ -379,18 +379,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("writer");
         QTest::addColumn<QString>("reader");
-        QTest::newRow("en_US to ja_JP") << "en_US" << "ja_JP";
-        QTest::newRow("ja_JP to en_US") << "ja_JP" << "en_US";
-        QTest::newRow("de_DE to en_GB") << "de_DE" << "en_GB";
-        QTest::newRow("en_GB to C") << "en_GB" << "C";
-        QTest::newRow("C to de_DE") << "C" << "de_DE";
+        QTest::newRow("en_US to ja_JP") << "en_US"
+                                        << "ja_JP";
+        QTest::newRow("ja_JP to en_US") << "ja_JP"
+                                        << "en_US";
+        QTest::newRow("de_DE to en_GB") << "de_DE"
+                                        << "en_GB";
+        QTest::newRow("en_GB to C") << "en_GB"
+                                    << "C";
+        QTest::newRow("C to de_DE") << "C"
+                                    << "de_DE";
     }
     void recordMovesBetweenLocales()
     {
         QFETCH(QString, writer);
         QFETCH(QString, reader);
         const auto inLocale = [this](const QString &locale) {
-            return std::make_unique<Record>(m_dir->path(), DateText(QLocale(locale)), [this] { return m_today; });
+            return std::make_unique<Record>(m_dir->path(), DateText(QLocale(locale)),
+                                            [this] { return m_today; });
         };
         const QByteArray fixtureBytes =
             fixture(QStringLiteral("diary-two-versions-new-file"), QStringLiteral("after.ini"));
@@ -538,8 +544,8 @@ private Q_SLOTS:
                        "[version]\r\ncount=1\r\n[debug]\r\ncount0=%1\r\ntext0-0=a\r\ntext0-1=b\r\n")
                        .arg(QLatin1String(count))
                 << QStringLiteral("1.0.0.0@2005-01-31[a@1899-12-30]");
-        for (const char *date : {"31/01/2004", "2004-1-31", "31.01.2004", "Jan 31 2004", "04/01/31",
-                                 "2004/02/30", "", "\"\""})
+        for (const char *date :
+             {"31/01/2004", "2004-1-31", "31.01.2004", "Jan 31 2004", "04/01/31", "2004/02/30", "", "\"\""})
             QTest::addRow("date '%s'", date)
                 << QStringLiteral("[version]\r\nname0=A\r\ndate0=%1\r\n[debug]\r\n"
                                   "text0-0=a\r\ndate0-0=%1\r\n")

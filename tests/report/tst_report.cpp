@@ -218,11 +218,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("versionDate");
         QTest::addColumn<QString>("entryDate");
-        QTest::newRow("C") << "C" << "2026/12/15" << "2026/01/05";
-        QTest::newRow("ja_JP") << "ja_JP" << "2026/12/15" << "2026/01/05";
-        QTest::newRow("en_US") << "en_US" << "12/15/2026" << "1/5/2026";
-        QTest::newRow("en_GB") << "en_GB" << "15/12/2026" << "05/01/2026";
-        QTest::newRow("de_DE") << "de_DE" << "15.12.2026" << "05.01.2026";
+        QTest::newRow("C") << "C"
+                           << "2026/12/15"
+                           << "2026/01/05";
+        QTest::newRow("ja_JP") << "ja_JP"
+                               << "2026/12/15"
+                               << "2026/01/05";
+        QTest::newRow("en_US") << "en_US"
+                               << "12/15/2026"
+                               << "1/5/2026";
+        QTest::newRow("en_GB") << "en_GB"
+                               << "15/12/2026"
+                               << "05/01/2026";
+        QTest::newRow("de_DE") << "de_DE"
+                               << "15.12.2026"
+                               << "05.01.2026";
     }
     void reportShowsStoredDatesInTheLocale()
     {
@@ -644,8 +654,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("form");
         QTest::addColumn<QString>("editor");
         QTest::addColumn<QByteArray>("key");
-        QTest::newRow("VerSepa") << "settings" << "VerSepa" << QByteArray("versepa");
-        QTest::newRow("DebSepa") << "settings" << "DebSepa" << QByteArray("debsepa");
+        QTest::newRow("VerSepa") << "settings"
+                                 << "VerSepa" << QByteArray("versepa");
+        QTest::newRow("DebSepa") << "settings"
+                                 << "DebSepa" << QByteArray("debsepa");
         for (const char *e : {"Creator", "Info", "Comment", "Other1", "Other2", "Other3"})
             QTest::newRow(e) << "info" << e << QByteArray(e).toLower();
     }
