@@ -2,6 +2,8 @@
 #include "KeepOffTaskbar.h"
 #include "Program.h"
 #include "SaveOnAbruptExit.h"
+#include "SingleInstance.h"
+#include "TitleBar.h"
 #include "UiSetup.h"
 #include "X11AppBar.h"
 
@@ -20,6 +22,18 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     UiSetup::setUpJapaneseUi(app);
 
+    // A second copy in this folder would save over the first one's record:
+    // it shows the running one's main window instead.
+    SingleInstance single(QCoreApplication::applicationDirPath());
+    if (!single.claim()) {
+        if (single.askRunningToShow())
+            return 0;
+        WidgetPrompts(QApplication::applicationName())
+            .error(QStringLiteral("このフォルダーでは既に Quillbar が動いていますが、応答がありません。"
+                                  "\r\nこちらは起動せずに終了します。"));
+        return 1;
+    }
+
     // exit(), not quit(): quit() first asks every window to close, and the
     // bar answers a close by asking for the end, so the two would go round.
     const auto end = [] {
@@ -34,6 +48,8 @@ int main(int argc, char **argv)
     Program program(QCoreApplication::applicationDirPath(), *appBar);
     QObject::connect(&program, &Program::terminateRequested, &app, end, Qt::QueuedConnection);
     program.start(QGuiApplication::primaryScreen());
+    QObject::connect(&single, &SingleInstance::showRequested, program.TitleBar(),
+                     &TTitleBar::OpenClick);
     SaveOnAbruptExit abruptEnd([&program] { program.saveAtAbruptEnd(); });
 
     // The end of the desktop session arrives as a quit, which closes the
