@@ -61,8 +61,9 @@ SingleInstance::~SingleInstance() = default;
 bool SingleInstance::tryLock(const QString &path)
 {
     m_lock = std::make_unique<QLockFile>(path);
-    // Only a dead owner makes a lock stale; the default would take the lock
-    // from any copy that has been running for half a minute.
+    // Only a dead owner makes a lock stale; where the file system keeps no
+    // native locks, the default would take the lock from any copy that has
+    // been running for half a minute.
     m_lock->setStaleLockTime(0);
     return m_lock->tryLock(0);
 }
@@ -94,14 +95,10 @@ void SingleInstance::listen()
         while (QLocalSocket *socket = m_server->nextPendingConnection())
             serve(socket);
     });
+    // With the access option the socket is made aside and renamed into
+    // place, so one a killed copy left behind is simply replaced.
     if (m_server->listen(m_serverName))
         return;
-    // Left behind by a copy that died; the lock says nobody else listens.
-    if (m_server->serverError() == QAbstractSocket::AddressInUseError) {
-        QLocalServer::removeServer(m_serverName);
-        if (m_server->listen(m_serverName))
-            return;
-    }
     std::fprintf(stderr, "Quillbar: a later start cannot reach this one: %s\n",
                  qPrintable(m_server->errorString()));
 }
