@@ -46,8 +46,7 @@ QString userRuntimeDir()
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString &programDir, const QString &runtimeDir,
-                               QObject *parent)
+SingleInstance::SingleInstance(const QString &programDir, const QString &runtimeDir, QObject *parent)
     : QObject(parent), m_programDir(programDir), m_runtimeDir(runtimeDir),
       m_serverName(QDir(runtimeDir).filePath(QStringLiteral("quillbar-") + folderKey(programDir)))
 {}

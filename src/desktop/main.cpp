@@ -8,6 +8,7 @@
 #include "X11AppBar.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <QScreen>
 
@@ -28,9 +29,13 @@ int main(int argc, char **argv)
     if (!single.claim()) {
         if (single.askRunningToShow())
             return 0;
+        // Held from another machine, or by a copy that hangs: the user
+        // learns which file to remove once sure that none runs.
         WidgetPrompts(QApplication::applicationName())
             .error(QStringLiteral("このフォルダーでは既に Quillbar が動いていますが、応答がありません。"
-                                  "\r\nこちらは起動せずに終了します。"));
+                                  "\r\nこちらは起動せずに終了します。\r\n"
+                                  "動いていないことが確かなら、次のファイルを削除してください。\r\n%1")
+                       .arg(QDir::toNativeSeparators(single.lockPath())));
         return 1;
     }
 
@@ -48,8 +53,7 @@ int main(int argc, char **argv)
     Program program(QCoreApplication::applicationDirPath(), *appBar);
     QObject::connect(&program, &Program::terminateRequested, &app, end, Qt::QueuedConnection);
     program.start(QGuiApplication::primaryScreen());
-    QObject::connect(&single, &SingleInstance::showRequested, program.TitleBar(),
-                     &TTitleBar::OpenClick);
+    QObject::connect(&single, &SingleInstance::showRequested, program.TitleBar(), &TTitleBar::OpenClick);
     SaveOnAbruptExit abruptEnd([&program] { program.saveAtAbruptEnd(); });
 
     // The end of the desktop session arrives as a quit, which closes the

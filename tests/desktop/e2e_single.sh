@@ -6,7 +6,8 @@
 # A second start in the folder makes no bar, ends with status 0 and drops the
 # running copy's main window down. A start in another folder is a program of
 # its own. A copy killed with SIGKILL leaves its lock behind; the next start
-# takes it over and is the one a later start reaches.
+# takes it over and is the one a later start reaches. A lock that another
+# machine holds stops a start with a box.
 set -euo pipefail
 
 program=$1
@@ -140,4 +141,27 @@ wait_for "the new copy's main window" main_shown "$next"
 kill -TERM "$next"
 wait "$next" || fail "the copy did not end the normal way"
 [ -f "$work/a/.quillbar.lock" ] && fail "the lock outlived the normal end"
+
+# A lock held from another machine, whose copy cannot be reached: a box says
+# so, and this start ends without touching the lock.
+printf '4242\nquillbar\nelsewhere\n0123\n4567\n' >"$work/b/.quillbar.lock"
+cp "$work/b/.quillbar.lock" "$work/foreign.lock"
+start b
+blocked=$started
+box_shown() {
+    local w
+    for w in $(clients); do
+        [ "$(window_pid "$w")" = "$blocked" ] && viewable "$w" && return 0
+    done
+    return 1
+}
+wait_for "the box of a start that cannot reach the running copy" box_shown
+has_bar "$blocked" && fail "a bar was made beside a running copy"
+[ -n "$shots" ] && import -window root "$shots/e2e-single-unreachable.png"
+xdotool key Return
+wait_for "the blocked start to end" bash -c "! kill -0 $blocked 2>/dev/null"
+status=0
+wait "$blocked" || status=$?
+[ "$status" -eq 1 ] || fail "the blocked start ended with status $status"
+cmp -s "$work/b/.quillbar.lock" "$work/foreign.lock" || fail "the other machine's lock was touched"
 echo "e2e_single: passed"

@@ -116,7 +116,8 @@ void TestSingleInstance::namesFollowTheFolder()
 
     SingleInstance first(dir + QStringLiteral("/a"), rt);
     QVERIFY(first.claim());
-    QCOMPARE(QFileInfo(first.lockPath()).absolutePath(), QFileInfo(dir + QStringLiteral("/a")).absoluteFilePath());
+    QCOMPARE(QFileInfo(first.lockPath()).absolutePath(),
+             QFileInfo(dir + QStringLiteral("/a")).absoluteFilePath());
 }
 
 void TestSingleInstance::laterStartShowsTheRunningOne()
@@ -242,7 +243,9 @@ void TestSingleInstance::theSocketIsPrivate()
 {
     SingleInstance first(m_folder->path(), m_runtime->path());
     QVERIFY(first.claim());
-    struct stat st{};
+    struct stat st
+    {
+    };
     QCOMPARE(stat(QFile::encodeName(first.serverName()).constData(), &st), 0);
     QVERIFY(S_ISSOCK(st.st_mode));
     QCOMPARE(st.st_uid, geteuid());
