@@ -48,20 +48,20 @@ bar_count() {
     done
     echo "$n"
 }
-has_bar() {
-    local w
+# True when a window of process $1 passes the test "$2 WINDOW".
+owns() {
+    local pid=$1 w
+    shift
     for w in $(clients); do
-        [ "$(window_pid "$w")" = "$1" ] && is_dock "$w" && return 0
+        [ "$(window_pid "$w")" = "$pid" ] && "$@" "$w" && return 0
     done
     return 1
 }
-main_shown() {
-    local w
-    for w in $(clients); do
-        [ "$(window_pid "$w")" = "$1" ] && ! is_dock "$w" && viewable "$w" && return 0
-    done
-    return 1
-}
+shown_main() { ! is_dock "$1" && viewable "$1"; }
+print_main() { ! is_dock "$1" && echo "$1"; }
+main_window() { owns "$1" print_main; }
+has_bar() { owns "$1" is_dock; }
+main_shown() { owns "$1" shown_main; }
 running() { kill -0 "$1" 2>/dev/null; }
 
 # Starts the program in folder $1; its process id goes to $started.
@@ -99,12 +99,6 @@ pids+=("$cover_pid")
 named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
 wait_for "the covering window" bash -c "xdotool search --onlyvisible --name '^xmessage$' >/dev/null"
 cover=$(printf '0x%x' "$(named xmessage)")
-main_window() {
-    local w
-    for w in $(clients); do
-        [ "$(window_pid "$w")" = "$1" ] && ! is_dock "$w" && echo "$w"
-    done
-}
 stacked_above() {
     local order
     order=$(xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | tr '\n' ' ')
@@ -148,14 +142,7 @@ printf '4242\nquillbar\nelsewhere\n0123\n4567\n' >"$work/b/.quillbar.lock"
 cp "$work/b/.quillbar.lock" "$work/foreign.lock"
 start b
 blocked=$started
-box_shown() {
-    local w
-    for w in $(clients); do
-        [ "$(window_pid "$w")" = "$blocked" ] && viewable "$w" && return 0
-    done
-    return 1
-}
-wait_for "the box of a start that cannot reach the running copy" box_shown
+wait_for "the box of a start that cannot reach the running copy" owns "$blocked" viewable
 has_bar "$blocked" && fail "a bar was made beside a running copy"
 [ -n "$shots" ] && import -window root "$shots/e2e-single-unreachable.png"
 xdotool key Return

@@ -65,6 +65,17 @@ bool sendRaw(const QString &serverName, const QByteArray &bytes)
     return true;
 }
 
+// A later start in the running copy's folder: it finds the lock held and
+// its request reaches the running copy, once.
+bool laterStartReaches(SingleInstance &running, const QString &folder, const QString &runtime)
+{
+    QSignalSpy shown(&running, &SingleInstance::showRequested);
+    SingleInstance later(folder, runtime);
+    if (later.claim())
+        return false;
+    return whileServing([&later] { return later.askRunningToShow(); }) && shown.count() == 1;
+}
+
 } // namespace
 
 class TestSingleInstance : public QObject
@@ -124,15 +135,9 @@ void TestSingleInstance::laterStartShowsTheRunningOne()
 {
     SingleInstance first(m_folder->path(), m_runtime->path());
     QVERIFY(first.claim());
-    QSignalSpy shown(&first, &SingleInstance::showRequested);
-
-    SingleInstance second(m_folder->path(), m_runtime->path());
-    QVERIFY(!second.claim());
-    QVERIFY(whileServing([&second] { return second.askRunningToShow(); }));
-    QCOMPARE(shown.count(), 1);
+    QVERIFY(laterStartReaches(first, m_folder->path(), m_runtime->path()));
     // Again: the server keeps serving.
-    QVERIFY(whileServing([&second] { return second.askRunningToShow(); }));
-    QCOMPARE(shown.count(), 2);
+    QVERIFY(laterStartReaches(first, m_folder->path(), m_runtime->path()));
 }
 
 void TestSingleInstance::differentFoldersDoNotMeet()
@@ -143,9 +148,7 @@ void TestSingleInstance::differentFoldersDoNotMeet()
     QSignalSpy shown(&first, &SingleInstance::showRequested);
     SingleInstance elsewhere(other.path(), m_runtime->path());
     QVERIFY(elsewhere.claim());
-    SingleInstance second(other.path(), m_runtime->path());
-    QVERIFY(!second.claim());
-    QVERIFY(whileServing([&second] { return second.askRunningToShow(); }));
+    QVERIFY(laterStartReaches(elsewhere, other.path(), m_runtime->path()));
     QCOMPARE(shown.count(), 0);
 }
 
@@ -188,11 +191,7 @@ void TestSingleInstance::aDeadCopyIsTakenOver()
 
     SingleInstance next(m_folder->path(), m_runtime->path());
     QVERIFY(next.claim());
-    QSignalSpy shown(&next, &SingleInstance::showRequested);
-    SingleInstance later(m_folder->path(), m_runtime->path());
-    QVERIFY(!later.claim());
-    QVERIFY(whileServing([&later] { return later.askRunningToShow(); }));
-    QCOMPARE(shown.count(), 1);
+    QVERIFY(laterStartReaches(next, m_folder->path(), m_runtime->path()));
 }
 
 void TestSingleInstance::aFolderWithoutNewFilesStillHasOneCopy()
@@ -234,9 +233,7 @@ void TestSingleInstance::otherRequestsAreIgnored()
     QTest::qWait(100);
     QCOMPARE(shown.count(), 0);
     // The one request still works afterwards.
-    SingleInstance second(m_folder->path(), m_runtime->path());
-    QVERIFY(whileServing([&second] { return second.askRunningToShow(); }));
-    QCOMPARE(shown.count(), 1);
+    QVERIFY(laterStartReaches(first, m_folder->path(), m_runtime->path()));
 }
 
 void TestSingleInstance::theSocketIsPrivate()
