@@ -25,7 +25,7 @@ using Numbers = std::array<int, 4>;
 
 namespace {
 
-using Play = std::function<void(QWidget *focused)>;
+using Play = std::function<void()>;
 
 struct Run
 {
@@ -44,7 +44,7 @@ Run execActive(QDialog &dialog, const Play &play)
         if (QTest::qWaitForWindowActive(&dialog))
             run.focused = QApplication::focusWidget();
         if (run.focused && dialog.isAncestorOf(run.focused))
-            play(run.focused);
+            play();
         if (dialog.isVisible())
             QTimer::singleShot(2000, &dialog, [&dialog] {
                 if (dialog.isVisible())
@@ -55,10 +55,9 @@ Run execActive(QDialog &dialog, const Play &play)
     return run;
 }
 
-void pressAll(QWidget *focused, const QList<int> &keys)
+// Each key goes to whatever has the focus by then.
+void pressAll(const QList<int> &keys)
 {
-    // Each key goes to whatever has the focus by then.
-    Q_UNUSED(focused);
     for (int key : keys)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
 }
@@ -136,7 +135,7 @@ private Q_SLOTS:
             dialog = std::move(form);
         }
         bool openAfterEscape = false;
-        const Run run = execActive(*dialog, [&](QWidget *focused) {
+        const Run run = execActive(*dialog, [&] {
             for (int key : keys) {
                 if (!dialog->isVisible())
                     break;
@@ -144,7 +143,6 @@ private Q_SLOTS:
                 if (key == Qt::Key_Escape)
                     openAfterEscape = dialog->isVisible();
             }
-            Q_UNUSED(focused);
         });
         QVERIFY2(focusInside(run, first), run.focused ? run.focused->metaObject()->className() : "no focus");
         QCOMPARE(run.result, result);
@@ -174,7 +172,7 @@ private Q_SLOTS:
         QFETCH(QDate, date);
         TCalForm form;
         form.setDate(QDate(2004, 7, 10));
-        const Run run = execActive(form, [&](QWidget *focused) { pressAll(focused, keys); });
+        const Run run = execActive(form, [&] { pressAll(keys); });
         QVERIFY(focusInside(run, form.CCal));
         QCOMPARE(run.result, result);
         if (result == 1)
@@ -207,8 +205,8 @@ private Q_SLOTS:
         QFETCH(int, wheelDelta);
         QFETCH(Numbers, numbers);
         TVerForm form;
-        const Run run = execActive(form, [&](QWidget *focused) {
-            pressAll(focused, keys);
+        const Run run = execActive(form, [&] {
+            pressAll(keys);
             if (wheelDelta != 0)
                 wheel(QApplication::focusWidget(), wheelDelta);
             form.OKBtn->click();
@@ -223,7 +221,7 @@ private Q_SLOTS:
     {
         TVerForm form;
         form.Edit3->setValue(999);
-        execActive(form, [&](QWidget *) {
+        execActive(form, [&] {
             // The spinner is the right part of the field, up above down.
             const QPoint up(form.Edit3->width() - 5, 4);
             const QPoint down(form.Edit3->width() - 5, form.Edit3->height() - 4);
@@ -261,7 +259,7 @@ private Q_SLOTS:
         TFileForm chooser(m_dir->path());
         // Shown twice: each showing starts again with nothing selected.
         for (int showing = 1; showing <= 2; ++showing) {
-            const Run run = execActive(chooser, [&](QWidget *focused) { pressAll(focused, keys); });
+            const Run run = execActive(chooser, [&] { pressAll(keys); });
             QVERIFY(focusInside(run, chooser.FileList));
             QCOMPARE(run.result, 1);
             QCOMPARE(chooser.fileName(), chosen.isEmpty() ? QString() : m_dir->filePath(chosen));

@@ -137,25 +137,23 @@ private Q_SLOTS:
         const QString deleteOld = QStringLiteral("Old\r\nを削除しますか?");
         const QString rename = QStringLiteral("新しい名前を入力してください。");
 
-        auto row = [](const QString &name, const QString &how) {
-            return &QTest::newRow(qPrintable(name + QStringLiteral(", ") + how));
-        };
         for (const QString how : {"Enter", "Escape", "close box"}) {
-            *row(QStringLiteral("notice"), how) << "notice" << notice << how << title << none
-                                                << QStringLiteral("削除しました。\n") << ok << "OK"
-                                                << "";
-            *row(QStringLiteral("notice taller than the screen"), how)
+            QTest::addRow("notice, %s", qUtf8Printable(how))
+                << "notice" << notice << how << title << none << QStringLiteral("削除しました。\n") << ok
+                << "OK"
+                << "";
+            QTest::addRow("notice taller than the screen, %s", qUtf8Printable(how))
                 << "notice" << tall << how << title << none
                 << QString(tall).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << ok << "OK"
                 << "";
-            *row(QStringLiteral("error"), how)
+            QTest::addRow("error, %s", qUtf8Printable(how))
                 << "error" << error << how << title << critical << error << ok << "OK"
                 << "";
         }
         // The delete question, closed or escaped, deletes nothing.
         for (const auto &[how, answer] :
              {std::pair{"Enter", "Yes"}, {"いいえ(&N)", "No"}, {"Escape", "No"}, {"close box", "No"}}) {
-            *row(QStringLiteral("delete question"), QString::fromUtf8(how))
+            QTest::addRow("delete question, %s", how)
                 << "warningYesNo" << deleteQuestion << QString::fromUtf8(how) << "警告" << warning
                 << deleteQuestion << yesNo << yes << answer;
         }
@@ -163,14 +161,14 @@ private Q_SLOTS:
                                           {"キャンセル", "Cancel"},
                                           {"Escape", "Cancel"},
                                           {"close box", "Cancel"}}) {
-            *row(QStringLiteral("overwrite question"), QString::fromUtf8(how))
+            QTest::addRow("overwrite question, %s", how)
                 << "warningYesCancel" << overwrite << QString::fromUtf8(how) << "警告" << warning
                 << QStringLiteral("すでに同じ名前のアプリケーションがあります。\n上書きしますか?")
                 << yesCancel << yes << answer;
         }
         for (const auto &[how, answer] :
              {std::pair{"Enter", "Yes"}, {"いいえ(&N)", "No"}, {"Escape", "No"}, {"close box", "No"}}) {
-            *row(QStringLiteral("delete the old file"), QString::fromUtf8(how))
+            QTest::addRow("delete the old file, %s", how)
                 << "confirmYesNo" << deleteOld << QString::fromUtf8(how) << "確認" << question
                 << QStringLiteral("Old\nを削除しますか?") << yesNo << yes << answer;
         }
@@ -180,7 +178,7 @@ private Q_SLOTS:
                                           {"キャンセル", "-"},
                                           {"Escape", "-"},
                                           {"close box", "-"}}) {
-            *row(QStringLiteral("application name"), QString::fromUtf8(how))
+            QTest::addRow("application name, %s", how)
                 << "input" << rename << QString::fromUtf8(how) << "アプリケーション名入力" << none << rename
                 << okCancel << "OK" << answer;
         }
