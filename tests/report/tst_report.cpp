@@ -221,21 +221,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("versionDate");
         QTest::addColumn<QString>("entryDate");
-        QTest::newRow("C") << "C"
-                           << "2026/12/15"
-                           << "2026/01/05";
-        QTest::newRow("ja_JP") << "ja_JP"
-                               << "2026/12/15"
-                               << "2026/01/05";
-        QTest::newRow("en_US") << "en_US"
-                               << "12/15/2026"
-                               << "1/5/2026";
-        QTest::newRow("en_GB") << "en_GB"
-                               << "15/12/2026"
-                               << "05/01/2026";
-        QTest::newRow("de_DE") << "de_DE"
-                               << "15.12.2026"
-                               << "05.01.2026";
+        const struct
+        {
+            const char *locale, *version, *entry;
+        } rows[] = {{"C", "2026/12/15", "2026/01/05"},
+                    {"ja_JP", "2026/12/15", "2026/01/05"},
+                    {"en_US", "12/15/2026", "1/5/2026"},
+                    {"en_GB", "15/12/2026", "05/01/2026"},
+                    {"de_DE", "15.12.2026", "05.01.2026"}};
+        for (const auto &r : rows)
+            QTest::newRow(r.locale) << QString::fromLatin1(r.locale) << QString::fromLatin1(r.version)
+                                    << QString::fromLatin1(r.entry);
     }
     void reportShowsStoredDatesInTheLocale()
     {
