@@ -137,10 +137,50 @@ bool placeBefore(const QString &caseDir, const QString &path)
     return true;
 }
 
-// Runs one case twice: as the case describes it, each operation on the
-// file as the previous one left it on disk; then all of them on one
+// The one document against the file that the same operations, each on a
+// freshly loaded file, left on disk: the same bytes, and every key the case
+// names read the same, first and right after each other key, so that each
+// read meets the line found last by the one before (and by the case's own
+// operations). The reads go to copies, leaving the document as the case's
+// next operation must meet it. Returns the first difference, or nothing.
+QString divergence(const ProfileFile &document, const QString &file, const QList<Op> &keys)
+{
+    if (document.bytes() != readAll(file))
+        return QStringLiteral("bytes differ: got \"%1\"").arg(QString::fromLatin1(escape(document.bytes())));
+    QList<QByteArray> expected;
+    for (const Op &key : keys) {
+        ProfileFile fresh(file);
+        fresh.load();
+        expected << fresh.value(key[0], key[1], QByteArray());
+    }
+    const auto readAs = [&](ProfileFile &probe, qsizetype k, const QByteArray &before) {
+        const QByteArray got = probe.value(keys[k][0], keys[k][1], QByteArray());
+        if (got == expected[k])
+            return QString();
+        return QStringLiteral("[%1] %2 read%3 gives \"%4\", the file \"%5\"")
+            .arg(QString::fromLatin1(escape(keys[k][0])), QString::fromLatin1(escape(keys[k][1])),
+                 before.isNull() ? QString()
+                                 : QStringLiteral(" after ") + QString::fromLatin1(escape(before)),
+                 QString::fromLatin1(escape(got)), QString::fromLatin1(escape(expected[k])));
+    };
+    for (qsizetype first = 0; first < keys.size(); ++first) {
+        ProfileFile afterFirst = document;
+        if (const QString problem = readAs(afterFirst, first, QByteArray()); !problem.isEmpty())
+            return problem;
+        for (qsizetype second = 0; second < keys.size(); ++second) {
+            ProfileFile afterSecond = afterFirst;
+            if (const QString problem = readAs(afterSecond, second, keys[first][1]); !problem.isEmpty())
+                return problem;
+        }
+    }
+    return {};
+}
+
+// Runs one case two ways at once: as the case describes it, each operation
+// on the file as the previous one left it on disk; and all of them on one
 // document loaded once and saved at the end, as the program works, where
-// the reader's shortcut through the line found last comes into play. Both
+// the reader's shortcut through the line found last comes into play. After
+// every operation the document must agree with the file, and both ways
 // must give the expected file and reads. Returns what went wrong, or nothing.
 QString runCase(const QString &caseDir)
 {
@@ -164,6 +204,11 @@ QString runCase(const QString &caseDir)
         lineNumbers.append(n + 1);
     }
 
+    QList<Op> keys;
+    for (const Op &op : std::as_const(ops))
+        if (op.size() >= 3 && !keys.contains(op.mid(1, 2)))
+            keys.append(op.mid(1, 2));
+
     QTemporaryDir work;
     if (!work.isValid())
         return QStringLiteral("no temporary folder");
@@ -171,9 +216,14 @@ QString runCase(const QString &caseDir)
     const QString oneDocumentFile = work.filePath(QStringLiteral("one-document.ini"));
     if (!placeBefore(caseDir, file) || !placeBefore(caseDir, oneDocumentFile))
         return QStringLiteral("cannot copy before.ini");
+    ProfileFile document(oneDocumentFile);
+    if (!document.load())
+        return QStringLiteral("one document: cannot load");
 
     QByteArray reads;
+    QByteArray oneDocumentReads;
     QString error;
+    QStringList wrong;
     for (qsizetype i = 0; i < ops.size(); ++i) {
         ProfileFile profile(file);
         if (!profile.load())
@@ -182,16 +232,14 @@ QString runCase(const QString &caseDir)
             return QStringLiteral("ops.tsv line %1: unknown operation").arg(lineNumbers.at(i));
         if (!profile.save(&error))
             return QStringLiteral("ops.tsv line %1: %2").arg(lineNumbers.at(i)).arg(error);
+        apply(document, ops.at(i), oneDocumentReads);
+        if (const QString problem = divergence(document, file, keys); !problem.isEmpty() && wrong.isEmpty())
+            wrong << QStringLiteral("one document after ops.tsv line %1: %2")
+                         .arg(lineNumbers.at(i))
+                         .arg(problem);
     }
-    QStringList wrong = differences(caseDir, file, reads);
-
-    QByteArray oneDocumentReads;
-    ProfileFile profile(oneDocumentFile);
-    if (!profile.load())
-        return QStringLiteral("one document: cannot load");
-    for (const Op &op : ops)
-        apply(profile, op, oneDocumentReads);
-    if (!profile.save(&error))
+    wrong << differences(caseDir, file, reads);
+    if (!document.save(&error))
         return QStringLiteral("one document: %1").arg(error);
     for (const QString &problem : differences(caseDir, oneDocumentFile, oneDocumentReads))
         wrong << QStringLiteral("one document: ") + problem;
