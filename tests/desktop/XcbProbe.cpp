@@ -75,12 +75,14 @@ bool XcbProbe::hasState(xcb_window_t w, const char *state)
     return std::find(states.begin(), states.end(), atom(state)) != states.end();
 }
 
-xcb_window_t XcbProbe::makePanel(char edge, std::uint32_t size)
+xcb_window_t XcbProbe::makePanel(char edge, std::uint32_t size, bool managed)
 {
     const xcb_window_t w = xcb_generate_id(m_c);
     const int y = edge == 'T' ? 0 : 768 - int(size);
+    const std::uint32_t overrideRedirect = managed ? 0 : 1;
     xcb_create_window(m_c, XCB_COPY_FROM_PARENT, w, m_root, 0, int16_t(y), 1024, uint16_t(size), 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT,
+                      &overrideRedirect);
     const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
     xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
                         &dock);

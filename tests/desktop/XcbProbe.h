@@ -32,8 +32,9 @@ public:
     bool viewable(xcb_window_t w);
     bool hasState(xcb_window_t w, const char *state);
     // A dock window reserving `size` pixels at one edge ('T' or 'B') of the
-    // 1024x768 screen; the caller destroys it.
-    xcb_window_t makePanel(char edge, std::uint32_t size);
+    // 1024x768 screen; the caller destroys it. Not managed: a window the
+    // window manager leaves alone, as a taskbar it draws itself.
+    xcb_window_t makePanel(char edge, std::uint32_t size, bool managed = true);
 
 private:
     xcb_connection_t *m_c = nullptr;

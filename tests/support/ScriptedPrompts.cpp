@@ -13,17 +13,17 @@ QStringList ScriptedPrompts::texts(const QString &kind) const
 
 void ScriptedPrompts::notice(const QString &text)
 {
-    m_shown.append({QStringLiteral("notice"), text});
+    m_shown.append({QStringLiteral("notice"), text, centredOnScreen()});
 }
 
 void ScriptedPrompts::error(const QString &text)
 {
-    m_shown.append({QStringLiteral("error"), text});
+    m_shown.append({QStringLiteral("error"), text, centredOnScreen()});
 }
 
 Prompts::Answer ScriptedPrompts::next(const QString &kind, const QString &text)
 {
-    m_shown.append({kind, text});
+    m_shown.append({kind, text, centredOnScreen()});
     if (m_answers.isEmpty()) {
         QTest::qFail(qPrintable(QStringLiteral("unexpected question: ") + text), __FILE__, __LINE__);
         return Answer::Cancel;
@@ -49,7 +49,7 @@ Prompts::Answer ScriptedPrompts::confirmYesNo(const QString &text)
 std::optional<QString> ScriptedPrompts::input(const QString &caption, const QString &prompt,
                                               const QString &initial)
 {
-    m_shown.append({QStringLiteral("input"), prompt});
+    m_shown.append({QStringLiteral("input"), prompt, centredOnScreen()});
     lastInputCaption = caption;
     lastInputPrompt = prompt;
     lastInputInitial = initial;

@@ -17,6 +17,7 @@ public:
     {
         QString kind; // "notice", "error", "warningYesNo", "warningYesCancel", "confirmYesNo", "input"
         QString text;
+        bool onScreen = false;
     };
 
     // The next answers, used in order.
