@@ -179,6 +179,7 @@ void TTitleBar::FormCreate(QScreen *screen)
 {
     followScreen(screen);
     dockOnScreen();
+    TitleImage->setPixmap(QGuiApplication::windowIcon().pixmap(QSize(32, 32)));
     // A screen added or taken away, or another primary screen, can move
     // the primary one; the bar follows it.
     const auto followPrimary = [this] {
