@@ -9,10 +9,14 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 namespace {
 
 constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
+
+// How deep below the root a panel is looked for inside the frames.
+constexpr int kFrameLevels = 3;
 
 xcb_window_t rootWindow(xcb_connection_t *c)
 {
@@ -237,20 +241,33 @@ std::vector<PanelStrut> X11AppBar::panels(std::uintptr_t ownWindow)
         look(window);
 
     // Shown top-level windows that are no client: a taskbar the window
-    // manager draws itself, a dock it keeps out of its lists.
-    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
-    if (tree) {
+    // manager draws itself, a dock it keeps out of its lists; and what such
+    // a window wraps a few levels down (IceWM frames its taskbar twice).
+    const auto shownChildren = [c](xcb_window_t parent) {
+        std::vector<xcb_window_t> shown;
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, parent), nullptr);
+        if (!tree)
+            return shown;
         const xcb_window_t *children = xcb_query_tree_children(tree);
         for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
             xcb_get_window_attributes_reply_t *a =
                 xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
-            const bool shown = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+            if (a && a->map_state == XCB_MAP_STATE_VIEWABLE)
+                shown.push_back(children[i]);
             free(a);
-            if (shown)
-                look(children[i]);
         }
         free(tree);
-    }
+        return shown;
+    };
+    const std::function<void(xcb_window_t, int)> walk = [&](xcb_window_t parent, int levels) {
+        for (const xcb_window_t child : shownChildren(parent)) {
+            const std::size_t before = found.size();
+            look(child);
+            if (found.size() == before && levels > 1)
+                walk(child, levels - 1);
+        }
+    };
+    walk(root, kFrameLevels);
 
     // What the work area leaves out: a toolbar that no window announces.
     // Our own strip is in it too; where it accounts for an edge, that edge
