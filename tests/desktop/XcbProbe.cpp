@@ -61,6 +61,18 @@ QRect XcbProbe::geometryOnRoot(xcb_window_t w)
     return r;
 }
 
+QByteArray XcbProbe::text(xcb_window_t w, const char *name)
+{
+    auto *reply = xcb_get_property_reply(
+        m_c, xcb_get_property(m_c, 0, w, atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
+    QByteArray value;
+    if (reply && reply->format == 8)
+        value = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
+                           xcb_get_property_value_length(reply));
+    free(reply);
+    return value;
+}
+
 bool XcbProbe::viewable(xcb_window_t w)
 {
     auto *a = xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, w), nullptr);

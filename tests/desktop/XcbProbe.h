@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QRect>
 
@@ -25,6 +26,8 @@ public:
 
     xcb_atom_t atom(const char *name);
     std::vector<std::uint32_t> prop32(xcb_window_t w, const char *name, xcb_atom_t type);
+    // A text property, as stored, whatever its type.
+    QByteArray text(xcb_window_t w, const char *name);
     bool windowManagerRunning();
     // The first desktop's; the bar is on all of them.
     QList<uint> workArea();

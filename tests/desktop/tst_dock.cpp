@@ -132,6 +132,9 @@ void TestDock::edgeFromPanels()
     QTRY_COMPARE(m_x->workArea(), workArea);
     QVERIFY(m_x->hasState(w, "_NET_WM_STATE_ABOVE"));
     QVERIFY(m_x->hasState(w, "_NET_WM_STATE_SKIP_TASKBAR"));
+    // Found by its name whichever of the two a tool reads.
+    QCOMPARE(m_x->text(w, "WM_NAME"), QByteArray("Quillbar"));
+    QCOMPARE(m_x->text(w, "_NET_WM_NAME"), QByteArray("Quillbar"));
     // Qt's own idea of the place agrees once the window manager is done.
     QTRY_COMPARE(bar.pos(), QPoint(0, y));
 }
