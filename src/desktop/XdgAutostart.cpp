@@ -1,10 +1,10 @@
 #include "XdgAutostart.h"
 
+#include "AtomicFile.h"
 #include "ProfileFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -75,8 +75,7 @@ bool XdgAutostart::add(QString *error)
             *error = QStringLiteral("%1 を作成できません").arg(QDir::toNativeSeparators(m_dir));
         return false;
     }
-    QSaveFile file(entryPath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(entryText(m_programPath)) < 0 || !file.commit()) {
+    if (AtomicFile::write(entryPath(), entryText(m_programPath)) != AtomicFile::Outcome::Written) {
         if (error)
             *error = ProfileFile::cannotWrite(entryPath());
         return false;

@@ -61,6 +61,17 @@ bool write(ProfileFile &file, const AppInformation &info)
     return true;
 }
 
+void carry(const ProfileFile &from, ProfileFile &to)
+{
+    const QByteArray name = section.toLatin1();
+    for (const StoredField &f : storedFields) {
+        if (from.contains(name, f.key))
+            to.setValue(name, f.key, ProfileFile::protect(from.value(name, f.key, QByteArray())));
+        else
+            to.removeKey(name, f.key);
+    }
+}
+
 } // namespace AppInformationFile
 
 TInputForm::TInputForm(const Record &record, Prompts &prompts, QWidget *parent)
@@ -83,6 +94,7 @@ TInputForm::TInputForm(const Record &record, Prompts &prompts, QWidget *parent)
         edit->setObjectName(QLatin1String(name));
         edit->setGeometry(left, top, editWidth, edit->sizeHint().height());
         InputGuard::guard(edit);
+        InputGuard::keepWhole(edit);
         auto *caption = new QLabel(QString::fromUtf8(label), upper);
         caption->setBuddy(edit);
         caption->adjustSize();

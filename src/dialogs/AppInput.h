@@ -33,6 +33,10 @@ void read(const ProfileFile &file, AppInformation &info);
 // nothing written, when one of them cannot be held by the file.
 bool write(ProfileFile &file, const AppInformation &info);
 
+// Makes the section of to what the section of from holds, key for key and
+// byte for byte; a key from lacks is removed from to.
+void carry(const ProfileFile &from, ProfileFile &to);
+
 } // namespace AppInformationFile
 
 // The application information dialog. Its edits are the only home of the

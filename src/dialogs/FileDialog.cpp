@@ -19,13 +19,6 @@ bool listedBefore(const QString &a, const QString &b)
     return c != 0 ? c < 0 : a < b;
 }
 
-// A leading dot hides a file here. ".mod" is no hidden file but the record of
-// the empty application name, which the program itself writes.
-bool hiddenHere(const QString &name)
-{
-    return name.startsWith(QLatin1Char('.')) && name != QStringLiteral(".mod");
-}
-
 // The label was laid out for a narrower font than the one standing in for it
 // here; it is set a little tighter rather than run over the frame.
 void fitInside(QLabel *label, int right)
@@ -91,11 +84,11 @@ void TFileForm::readList()
     FileList->clear();
     // Without QDir::System sockets and broken links stay out. The extension
     // is matched as the file system compares names: "c.MOD" is a different
-    // file from "c.mod", the record of "c".
+    // file from "c.mod", the record of "c". A leading dot hides no record:
+    // Rename makes ".NET Helper.mod" and ".mod" like any other.
     QDir dir(m_programDir);
     QStringList names = dir.entryList({QStringLiteral("*.mod")},
                                       QDir::Files | QDir::Hidden | QDir::CaseSensitive, QDir::NoSort);
-    names.removeIf([](const QString &name) { return hiddenHere(name); });
     std::sort(names.begin(), names.end(), listedBefore);
     FileList->addItems(names);
     FileList->setCurrentItem(nullptr);

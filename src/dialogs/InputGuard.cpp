@@ -10,6 +10,8 @@
 #include <QToolTip>
 #include <QValidator>
 
+#include <limits>
+
 namespace {
 
 class Cp932Validator : public QValidator
@@ -62,6 +64,11 @@ void guard(QLineEdit *edit)
         // when the clipboard or the key event still tells.
         showRefusal(edit, QString());
     });
+}
+
+void keepWhole(QLineEdit *edit)
+{
+    edit->setMaxLength(std::numeric_limits<int>::max());
 }
 
 void guard(QPlainTextEdit *edit)

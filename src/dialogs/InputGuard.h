@@ -20,6 +20,10 @@ void showRefusal(QWidget *widget, const QString &characters);
 // A one-line edit refuses such a keystroke or paste and shows the notice.
 void guard(QLineEdit *edit);
 
+// A one-line edit of a stored value takes it whole: Qt's default limit of
+// 32,767 characters would cut a longer value on reload and store it cut.
+void keepWhole(QLineEdit *edit);
+
 // A plain-text editor drops such characters as they arrive and shows the
 // notice. The editor's textChanged is not raised for the refused text:
 // listeners only ever see text that code page 932 can hold.

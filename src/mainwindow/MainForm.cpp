@@ -7,6 +7,7 @@
 #include "InputGuard.h"
 #include "MainMenu.h"
 #include "Output.h"
+#include "ProfileFile.h"
 #include "Prompts.h"
 #include "Record.h"
 #include "ReportCommands.h"
@@ -366,9 +367,8 @@ void TMainBody::connectMainMenu()
     connect(menu->M4, &QAction::triggered, this, &TMainBody::M1Click);
 }
 
-bool TMainBody::save()
+bool TMainBody::shown(const RecordResult &saved)
 {
-    const RecordResult saved = m_record.SaveRecord();
     if (!saved)
         m_prompts.error(saved.error);
     return saved.ok;
@@ -379,7 +379,7 @@ void TMainBody::Open2Click()
     TFileForm *form = m_dialogs.fileForm;
     if (!form || !confirmed(*form))
         return;
-    if (!save())
+    if (!shown(m_record.SaveUnlessUntouched()))
         return;
     if (const RecordResult loaded = m_record.LoadRecord(applicationNameOf(form->fileName())); !loaded)
         m_prompts.error(loaded.error);
@@ -387,7 +387,7 @@ void TMainBody::Open2Click()
 
 void TMainBody::Save1Click()
 {
-    save();
+    shown(m_record.SaveRecord());
 }
 
 void TMainBody::CNClick()
@@ -407,12 +407,26 @@ void TMainBody::CNClick()
     if (QFileInfo::exists(m_record.recordPath(name)) &&
         m_prompts.warningYesCancel(overwriteQuestion) != Prompts::Answer::Yes)
         return;
-    if (m_prompts.confirmYesNo(oldName + deleteOldQuestion) == Prompts::Answer::Yes &&
-        !QFile::remove(m_record.recordPath(oldName)))
-        m_prompts.notice(deleteOldFailed);
+    const bool deleteOld = m_prompts.confirmYesNo(oldName + deleteOldQuestion) == Prompts::Answer::Yes;
+    const QString oldPath = m_record.recordPath(oldName);
+    const QString newPath = m_record.recordPath(name);
+    // Read before anything is written: under the same name the file is its own source.
+    ProfileFile oldFile(oldPath);
+    oldFile.load();
+    const bool sameFile =
+        name == oldName || (QFileInfo::exists(newPath) && QFileInfo(oldPath) == QFileInfo(newPath));
     m_record.setAppName(name);
     RefreshView(ViewMode::keep, ViewMode::keep);
-    save();
+    // The information goes with the record in the same write, and the old
+    // file goes only once the record is safe under the new name.
+    const RecordResult saved = m_record.SaveRecord([&](ProfileFile &file) {
+        if (!sameFile)
+            AppInformationFile::carry(oldFile, file);
+    });
+    if (!shown(saved) || !deleteOld || sameFile)
+        return;
+    if (!QFile::remove(oldPath))
+        m_prompts.notice(deleteOldFailed);
 }
 
 void TMainBody::I1Click()
@@ -423,7 +437,7 @@ void TMainBody::I1Click()
 
 void TMainBody::New2Click()
 {
-    if (!save())
+    if (!shown(m_record.SaveUnlessUntouched()))
         return;
     // The fresh record gets a name of its own, so that its next save cannot
     // go over the record that was open.

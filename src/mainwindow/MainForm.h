@@ -20,6 +20,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 class Record;
+struct RecordResult;
 class StartupRegistration;
 class StatusPanels;
 class QUrl;
@@ -168,7 +169,8 @@ private:
     void FormDestroy();
     void connectMainMenu();
     // Saves the record; a failure is shown in the error box.
-    bool save();
+    // Shows the error box of a failed save; true when the record is safe.
+    bool shown(const RecordResult &saved);
 
     // The selected version and entry; -1 when there is none.
     int versionIndex() const;

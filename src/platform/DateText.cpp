@@ -28,10 +28,13 @@ QString withoutZone(QString format)
 
 const QString japaneseForm = QStringLiteral("yyyy/MM/dd");
 
-int digits(QStringView text, qsizetype from, qsizetype count)
+// The number in text[from, to) of at most maxDigits digits, or -1.
+int number(QStringView text, qsizetype from, qsizetype to, qsizetype maxDigits)
 {
+    if (to <= from || to - from > maxDigits)
+        return -1;
     int n = 0;
-    for (qsizetype i = from; i < from + count; ++i) {
+    for (qsizetype i = from; i < to; ++i) {
         const char16_t c = text[i].unicode();
         if (c < u'0' || c > u'9')
             return -1;
@@ -40,19 +43,24 @@ int digits(QStringView text, qsizetype from, qsizetype count)
     return n;
 }
 
-// The common form read without Qt's general parser, which costs several
-// microseconds a date: a record of many entries is read in a blink. Any
-// other spelling goes the general way and gives the same answer.
-std::optional<QDate> parseJapaneseForm(QStringView text)
+// A four-digit year, then month and day of one or two digits, separated by
+// sep; read without Qt's general parser, which costs several microseconds a
+// date: a record of many entries is read in a blink.
+std::optional<QDate> parseYearFirst(QStringView text, QChar sep, qsizetype maxDigits)
 {
-    if (text.size() != 10 || text[4] != u'/' || text[7] != u'/')
+    const qsizetype first = text.indexOf(sep);
+    const qsizetype second = first < 0 ? -1 : text.indexOf(sep, first + 1);
+    if (first != 4 || second < 0)
         return std::nullopt;
-    const int y = digits(text, 0, 4);
-    const int m = digits(text, 5, 2);
-    const int d = digits(text, 8, 2);
+    const int y = number(text, 0, first, 4);
+    const int m = number(text, first + 1, second, maxDigits);
+    const int d = number(text, second + 1, text.size(), maxDigits);
     if (y < 0 || m < 0 || d < 0)
         return std::nullopt;
-    return QDate(y, m, d);
+    const QDate date(y, m, d);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
 }
 
 } // namespace
@@ -82,16 +90,37 @@ std::optional<QDate> DateText::parse(const QString &text) const
 {
     const QString trimmed = text.trimmed();
     if (m_dateFormat == japaneseForm) {
-        if (const auto quick = parseJapaneseForm(trimmed)) {
-            if (!quick->isValid())
-                return std::nullopt;
-            return quick;
-        }
+        // The fixed width keeps this to the format's own spelling.
+        if (trimmed.size() == 10)
+            if (const auto quick = parseYearFirst(trimmed, u'/', 2))
+                return quick;
     }
     const QDate date = m_locale.toDate(trimmed, m_dateFormat);
     if (!date.isValid())
         return std::nullopt;
     return date;
+}
+
+QString DateText::storedText(QDate date)
+{
+    if (!date.isValid())
+        return QString();
+    return QStringLiteral("%1/%2/%3")
+        .arg(date.year(), 4, 10, QLatin1Char('0'))
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+std::optional<QDate> DateText::readStored(const QString &text) const
+{
+    const QString trimmed = text.trimmed();
+    if (const auto stored = parseYearFirst(trimmed, u'/', 2))
+        return stored;
+    // ISO dates have exactly two digits for month and day.
+    if (trimmed.size() == 10)
+        if (const auto iso = parseYearFirst(trimmed, u'-', 2))
+            return iso;
+    return parse(trimmed);
 }
 
 QString DateText::clockText(const QDateTime &moment) const

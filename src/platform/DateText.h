@@ -7,9 +7,11 @@
 
 #include <optional>
 
-// The one date text of the program: record files, the status bar and the
-// report all write a day in the locale's short date format, without a time.
-// Japanese and C/POSIX locales use yyyy/MM/dd, as Windows does in Japan.
+// The date texts of the program. What the user sees (the status bar, the
+// report) is the locale's short date format with a four-digit year, without
+// a time; Japanese and C/POSIX locales use yyyy/MM/dd, as Windows does in
+// Japan. What a file stores is yyyy/MM/dd in every locale, so a record
+// moves between machines and locales with its dates.
 class DateText
 {
 public:
@@ -19,6 +21,13 @@ public:
 
     // A text that is not a date in this format gives nothing.
     std::optional<QDate> parse(const QString &text) const;
+
+    // The stored form of a day: yyyy/MM/dd whatever the locale.
+    static QString storedText(QDate date);
+    // A stored day: yyyy/M/d with or without leading zeros, then ISO
+    // yyyy-MM-dd, then this locale's short date (as another program may have
+    // written it here). Two-digit years and other guesses give nothing.
+    std::optional<QDate> readStored(const QString &text) const;
 
     // The clock: the date text, then unless the time is exactly 0:00:00 a
     // blank and the time with seconds.

@@ -1,11 +1,11 @@
 #include "ProfileFile.h"
 
+#include "AtomicFile.h"
 #include "Cp932.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <utility>
 
@@ -464,26 +464,8 @@ bool ProfileFile::save(QString *errorString)
 
 QString ProfileFile::writeAtomically() const
 {
-    const QString failed = cannotWrite(m_path);
-    const QFileInfo info(m_path);
-    // A file we could not read is never replaced by what we made of it, and
-    // a read-only one keeps its protection.
-    // The owner's write bit counts too, so the file stays protected from an
-    // administrator's session as the read-only attribute would.
-    const bool readOnly = !info.isWritable() || !info.permission(QFile::WriteOwner);
-    if (!m_loaded || (info.exists() && (!info.isFile() || readOnly)))
-        return failed;
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed;
-    const QByteArray data = bytes();
-    // QSaveFile commits even when the buffered bytes failed to reach the disk
-    // at close (a full disk), so the flush is checked before the commit.
-    if (file.write(data) != data.size() || !file.flush()) {
-        file.cancelWriting();
-        return failed;
-    }
-    if (!file.commit())
-        return failed;
+    // A file we could not read is never replaced by what we made of it.
+    if (!m_loaded || AtomicFile::write(m_path, bytes()) != AtomicFile::Outcome::Written)
+        return cannotWrite(m_path);
     return QString();
 }

@@ -43,6 +43,15 @@ QString versionName(int a, int b, int c, int d)
     return QStringLiteral("%1.%2.%3.%4").arg(a).arg(b).arg(c).arg(d);
 }
 
+// name without as many characters at its end as it takes to fit maxBytes in
+// the file system's encoding and in code page 932.
+QString cutToBytes(QString name, qsizetype maxBytes)
+{
+    while (!name.isEmpty() && (name.toUtf8().size() > maxBytes || Cp932::encode(name).size() > maxBytes))
+        name.chop(name.size() >= 2 && name.back().isLowSurrogate() ? 2 : 1);
+    return name;
+}
+
 TVersion newVersion(const QString &name, QDate today)
 {
     return TVersion{{TDebug{Record::defaultEntryText(), today}}, name, today};
@@ -76,7 +85,7 @@ int readCount(const ProfileFile &file, const QByteArray &section, const QByteArr
 QDate readDate(const ProfileFile &file, const DateText &dateText, const QByteArray &section,
                const QByteArray &name, QDate fallback)
 {
-    return dateText.parse(file.text(section, name, QString())).value_or(fallback);
+    return dateText.readStored(file.text(section, name, QString())).value_or(fallback);
 }
 
 // The number of entries of each version, checked against the limits before
@@ -111,7 +120,7 @@ RecordResult readShape(const ProfileFile &file, QList<int> &entryCounts)
 class RecordWriter
 {
 public:
-    RecordWriter(ProfileFile &file, const DateText &dateText) : m_file(file), m_dateText(dateText) {}
+    explicit RecordWriter(ProfileFile &file) : m_file(file) {}
 
     void put(const QByteArray &section, const QByteArray &name, const QString &value)
     {
@@ -124,22 +133,21 @@ public:
     }
     void putDate(const QByteArray &section, const QByteArray &name, QDate date)
     {
-        put(section, name, m_dateText.format(date));
+        put(section, name, DateText::storedText(date));
     }
 
     bool ok() const { return m_ok; }
 
 private:
     ProfileFile &m_file;
-    const DateText &m_dateText;
     bool m_ok = true;
 };
 
 // The keys in the order the record file has always had them, so a new file
 // reads top to bottom: versions, then the entry counts, then the entries.
-bool writeRecord(ProfileFile &file, const DateText &dateText, const QList<TVersion> &versions)
+bool writeRecord(ProfileFile &file, const QList<TVersion> &versions)
 {
-    RecordWriter w(file, dateText);
+    RecordWriter w(file);
     w.putCount(sectionVersion, countKey, versions.size());
     for (int i = 0; i < versions.size(); ++i) {
         w.put(sectionVersion, key("name", i), versions[i].Name);
@@ -189,7 +197,7 @@ RecordResult readVersions(const ProfileFile &file, const Record &record, QList<T
 Record::Record(QString programDir, DateText dateText, std::function<QDate()> today, QObject *parent)
     : QObject(parent), m_programDir(std::move(programDir)), m_dateText(std::move(dateText)),
       m_today(std::move(today)), m_versions{newVersion(defaultVersionName, this->today())},
-      m_appName(initialAppName())
+      m_appName(initialAppName()), m_fresh(m_versions)
 {}
 
 QString Record::defaultEntryText()
@@ -234,6 +242,7 @@ QString Record::recordPath(const QString &name) const
 void Record::ResetRecord()
 {
     m_versions = {newVersion(defaultVersionName, today())};
+    m_fresh = m_versions;
     Q_EMIT replaced();
 }
 
@@ -279,28 +288,48 @@ void Record::SetDebugText(int i, int j, const QString &text)
     m_versions[i].Debugs[j].Text = text;
 }
 
-RecordResult Record::SaveRecord() const
+RecordResult Record::SaveRecord(const std::function<void(ProfileFile &)> &alsoWrite) const
 {
     // Everything is written into the document first and the file replaced in
     // one step, so a value that cannot be written leaves the old file whole.
     if (const QString problem = nameProblem(m_appName); !problem.isEmpty())
         return failure(problem);
-    return saveInto(recordPath());
+    return saveInto(recordPath(), alsoWrite);
 }
 
-RecordResult Record::saveInto(const QString &path) const
+bool Record::isUntouchedFresh() const
+{
+    // A file of the name (the information dialog may have made it) gets the
+    // record, so it never holds the information without the dates.
+    return m_fresh && *m_fresh == m_versions && !QFileInfo::exists(recordPath());
+}
+
+RecordResult Record::SaveUnlessUntouched() const
+{
+    if (isUntouchedFresh())
+        return {};
+    return SaveRecord();
+}
+
+RecordResult Record::saveInto(const QString &path, const std::function<void(ProfileFile &)> &alsoWrite) const
 {
     ProfileFile file(path);
-    if (!file.load() || !writeRecord(file, m_dateText, m_versions) || !file.save())
+    if (!file.load() || !writeRecord(file, m_versions))
+        return failure(ProfileFile::cannotWrite(file.path()));
+    if (alsoWrite)
+        alsoWrite(file);
+    if (!file.save())
         return failure(ProfileFile::cannotWrite(file.path()));
     return {};
 }
 
 RecordResult Record::SaveRescueCopy(const QStringList &folders, QString *path) const
 {
-    const QString base =
-        nameProblem(m_appName).isEmpty() && !m_appName.isEmpty() ? m_appName : initialAppName();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    // The blank, the stamp, a counter of up to six bytes and ".mod" follow it.
+    const QString base =
+        cutToBytes(nameProblem(m_appName).isEmpty() && !m_appName.isEmpty() ? m_appName : initialAppName(),
+                   maxFileNameBytes - 1 - stamp.size() - 6 - 4);
     RecordResult last = failure(QStringLiteral("記録を退避できる場所がありません。"));
     for (const QString &folder : folders) {
         if (!QDir().mkpath(folder))
@@ -323,7 +352,7 @@ RecordResult Record::SaveRescueCopy(const QStringList &folders, QString *path) c
 
 QString Record::SaveAtEnd(const QStringList &rescueFolders) const
 {
-    const RecordResult saved = SaveRecord();
+    const RecordResult saved = SaveUnlessUntouched();
     if (saved)
         return QString();
     QString where;
@@ -352,6 +381,7 @@ RecordResult Record::LoadRecord(const QString &name)
     if (const RecordResult shape = readVersions(file, *this, versions); !shape)
         return shape;
     m_versions = std::move(versions);
+    m_fresh.reset();
     m_appName = name;
     Q_EMIT replaced();
     return {};

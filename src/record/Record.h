@@ -8,12 +8,16 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+
+class ProfileFile;
 
 // One debug entry of a version.
 struct TDebug
 {
     QString Text; // lines separated by CR LF; may be empty
     QDate Date;
+    bool operator==(const TDebug &) const = default;
 };
 
 // One version of the application, with its entries (never empty).
@@ -22,6 +26,7 @@ struct TVersion
     QList<TDebug> Debugs;
     QString Name;
     QDate Date;
+    bool operator==(const TVersion &) const = default;
 };
 
 // The outcome of a save or load: ok, or the message to show in an error box.
@@ -79,13 +84,22 @@ public:
 
     // Writes the record into the record file of AppName, atomically. The
     // section "application" and every key not written stay as they were.
-    RecordResult SaveRecord() const;
+    // alsoWrite, when given, changes the same document before it is written.
+    RecordResult SaveRecord(const std::function<void(ProfileFile &)> &alsoWrite = {}) const;
+
+    // True while the record is the fresh one of start-up or New, unchanged
+    // since, and no file of its name exists: writing it would only leave one
+    // more empty record behind.
+    bool isUntouchedFresh() const;
+    // The save that no user asked for (before Open and New, at the end):
+    // SaveRecord unless the record is an untouched fresh one.
+    RecordResult SaveUnlessUntouched() const;
     // Writes the whole record into a new file in the first of folders that
     // takes it, when the record file itself cannot be written at the end;
     // *path tells where it went.
     RecordResult SaveRescueCopy(const QStringList &folders, QString *path) const;
 
-    // The save at the program's end: what cannot go to the record file goes
+    // The save at the program's end (SaveUnlessUntouched): what cannot go to the record file goes
     // to a rescue copy. Nothing when the record was saved; otherwise the
     // message for the error box, which says where the record went.
     QString SaveAtEnd(const QStringList &rescueFolders) const;
@@ -106,11 +120,14 @@ Q_SIGNALS:
     void replaced();
 
 private:
-    RecordResult saveInto(const QString &path) const;
+    RecordResult saveInto(const QString &path,
+                          const std::function<void(ProfileFile &)> &alsoWrite = {}) const;
 
     QString m_programDir;
     DateText m_dateText;
     std::function<QDate()> m_today;
     QList<TVersion> m_versions;
     QString m_appName;
+    // The record as ResetRecord made it, until a file is loaded.
+    std::optional<QList<TVersion>> m_fresh;
 };

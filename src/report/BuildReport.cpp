@@ -1,11 +1,11 @@
 #include "BuildReport.h"
 
+#include "AtomicFile.h"
 #include "Cp932.h"
 #include "LineBreakMark.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <utility>
@@ -223,23 +223,15 @@ QString writeError()
 
 QString write(const QString &path, const QByteArray &bytes)
 {
-    // A write-protected file stays protected, as creating over it would fail
-    // on Windows; the owner's write bit counts even for an administrator.
-    const QFileInfo info(path);
-    if (info.exists() && (!info.isFile() || !info.isWritable() || !info.permission(QFile::WriteOwner)))
+    switch (AtomicFile::write(path, bytes)) {
+    case AtomicFile::Outcome::Written:
+        return {};
+    case AtomicFile::Outcome::CannotCreate:
         return cannotCreate(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return cannotCreate(path);
-    // QSaveFile commits even when the buffered bytes failed to reach the disk
-    // at close, so the flush is checked here.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return writeError();
+    case AtomicFile::Outcome::WriteFailed:
+        break;
     }
-    if (!file.commit())
-        return writeError();
-    return {};
+    return writeError();
 }
 
 } // namespace ReportFile

@@ -178,6 +178,7 @@ QLineEdit *TOutSetForm::addEdit(QWidget *page, const char *name, const QString &
     auto *edit = new QLineEdit(page);
     edit->setObjectName(QLatin1String(name));
     InputGuard::guard(edit);
+    InputGuard::keepWhole(edit);
     edit->installEventFilter(this);
     m_legends.insert(edit, legend);
     page->layout()->addWidget(edit);

@@ -6,15 +6,18 @@
 #
 # First run: "▼", add an entry from the entry menu, type two lines, add a
 # version, "×". The record file must then hold exactly that record. Second
-# run: open the record with the chooser and end; the record must come back
-# unchanged (a lost text would be saved over it), and this run's own fresh
-# record must not have gone over it.
+# run, under an English locale: open the record with the chooser and end; the
+# record must come back unchanged (a lost text or date would be saved over
+# it), this run's own fresh record must not have gone over it, and, untouched,
+# it must leave no file of its own.
 set -euo pipefail
 
 program=$1
 shots=${2:-}
 work=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+# Outside the program's folder, so the chooser lists only the record.
+expected=$(mktemp)
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work" "$expected"' EXIT
 cp "$program" "$work/quillbar"
 cd "$work"
 pid=""
@@ -33,7 +36,7 @@ close_x=$((width - 127 + 94 + 12))
 button_y=16
 
 start() {
-    "$work/quillbar" &
+    env "$@" "$work/quillbar" &
     pid=$!
     for _ in $(seq 1 100); do
         xdotool search --all --onlyvisible --name '^Quillbar$' >/dev/null 2>&1 && break
@@ -94,16 +97,27 @@ default=$(printf 'デバッグの内容を書いてください。' | iconv -f U
     printf 'text0-0=%s\r\ndate0-0=%s\r\n' "$default" "$today"
     printf 'text0-1=first line%%N%%second line\r\ndate0-1=%s\r\n' "$today"
     printf 'text1-0=%s\r\ndate1-0=%s\r\n' "$default" "$today"
-} >expected.mod
-cmp "$record" expected.mod || fail "the record file differs from what was typed"
+} >"$expected"
+cmp "$record" "$expected" || fail "the record file differs from what was typed"
 
-start
+start LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8
 click "$open_x" "$button_y"
-# The application menu, then "開く(&O)", then the first (only) record listed.
+# The application menu, then "開く(&O)", then a double-click on the first
+# (only) record listed, which chooses it and closes the chooser with OK.
 click 40 $((32 + 10))
 xdotool key o
 sleep 0.8
-xdotool key Down Return
+# The chooser is the active window once it is up: 313 pixels wide. (Its
+# Japanese title is not matched by name under every locale.)
+WIDTH=0
+for _ in $(seq 1 50); do
+    eval "$(xdotool getactivewindow getwindowgeometry --shell 2>/dev/null)" || true
+    [ "$WIDTH" = 313 ] && break
+    sleep 0.1
+done
+[ "$WIDTH" = 313 ] || fail "the chooser did not open"
+# The first item of the list at (16, 16) inside the window.
+xdotool mousemove --window "$WINDOW" 56 24 click --repeat 2 --delay 80 1
 sleep 0.8
 # Show the typed entry: the entry selector's second item.
 click 125 $((main_top + 61 + 10))
@@ -112,6 +126,7 @@ sleep 0.5
 [ -n "$shots" ] && import -window root "$shots/e2e-second-run.png"
 finish
 
-cmp "$record" expected.mod || fail "the record did not come back whole"
-[ -f "新規アプリケーション2.mod" ] || fail "the second run's fresh record was not saved under a name of its own"
+cmp "$record" "$expected" || fail "the record did not come back whole"
+records=$(ls -A | grep '\.mod$' || true)
+[ "$records" = "$record" ] || fail "the second run left record files beside the first:" $records
 echo "e2e: passed"

@@ -303,6 +303,8 @@ void TestProgram::sessionEndAsksForTheEnd()
 
 void TestProgram::exitMenuEndsLikeClose()
 {
+    // Something typed, so the end has a record to save.
+    m_program->MainBody()->Document->setPlainText(QStringLiteral("typed"));
     QSignalSpy ending(m_program.get(), &Program::terminateRequested);
     m_program->MainBody()->X1Click();
     QCOMPARE(ending.size(), 1);

@@ -233,10 +233,11 @@ private Q_SLOTS:
         // Only what the program itself writes: "c.MOD" is not the record of "c" here.
         QTest::newRow("other case of the extension")
             << QStringList{"c.MOD", "d.Mod", "e.mod"} << QStringList{} << QStringList{"e.mod"};
-        QTest::newRow("hidden file and directory left out")
-            << QStringList{"Tool.mod", ".secret.mod", "x.mod.bak", "mod"} << QStringList{"Folder.mod"}
-            << QStringList{"Tool.mod"};
-        // ".mod" is the record of the empty application name, not a hidden file.
+        // Rename makes names with a leading dot; only directories stay out.
+        QTest::newRow("dot names listed, directory left out")
+            << QStringList{"Tool.mod", ".NET Helper.mod", "x.mod.bak", "mod"} << QStringList{"Folder.mod"}
+            << QStringList{".NET Helper.mod", "Tool.mod"};
+        // ".mod" is the record of the empty application name.
         QTest::newRow("japanese, dots and the empty name")
             << QStringList{"新規アプリケーション.mod", "My.Tool.mod", ".mod", "editor.mod"} << QStringList{}
             << QStringList{".mod", "editor.mod", "My.Tool.mod", "新規アプリケーション.mod"};

@@ -82,11 +82,16 @@ private:
 
     QString file(const QString &name) const { return m_dir->filePath(name + QStringLiteral(".mod")); }
     QByteArray stored(const QString &name) const { return TestSupport::readFile(file(name)); }
-    void storeRecord(const QString &name, const QString &entryText)
+    void storeRecord(const QString &name, const QString &entryText,
+                     const QString &creator = QStringLiteral("someone"))
     {
-        TestSupport::writeFile(file(name),
-                               Cp932::encode(QStringLiteral("[debug]\r\ntext0-0=") + entryText +
-                                             QStringLiteral("\r\n[application]\r\ncreator=someone\r\n")));
+        TestSupport::writeFile(file(name), Cp932::encode(QStringLiteral("[debug]\r\ntext0-0=") + entryText +
+                                                         QStringLiteral("\r\n[application]\r\ncreator=") +
+                                                         creator + QStringLiteral("\r\n")));
+    }
+    QStringList files() const
+    {
+        return QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
     QString entry() const { return m_record->Versions().at(0).Debugs.at(0).Text; }
 
@@ -268,7 +273,8 @@ private Q_SLOTS:
             << QStringLiteral("Other") << true << QList<Answer>{Answer::Yes, Answer::No}
             << QStringList{overwriteQuestion, deleteOld} << QStringList{oldFile, QStringLiteral("Other.mod")}
             << QStringLiteral("Other");
-        QTest::newRow("the open name, deleted and written anew")
+        // The file is its own new file: it is written, not deleted.
+        QTest::newRow("the open name, kept whole")
             << QStringLiteral("Old") << false << QList<Answer>{Answer::Yes, Answer::Yes}
             << QStringList{overwriteQuestion, deleteOld} << QStringList{oldFile} << QStringLiteral("Old");
         QTest::newRow("empty name") << QString() << false << QList<Answer>{Answer::No}
@@ -283,11 +289,11 @@ private Q_SLOTS:
         QFETCH(QStringList, asked);
         QFETCH(QStringList, filesAfter);
         QFETCH(QString, nameAfter);
-        storeRecord(QStringLiteral("Old"), QStringLiteral("old"));
+        storeRecord(QStringLiteral("Old"), QStringLiteral("old"), QStringLiteral("old info"));
         QVERIFY(m_record->LoadRecord(QStringLiteral("Old")));
         m_record->SetDebugText(0, 0, QStringLiteral("renamed"));
         if (otherExists)
-            storeRecord(QStringLiteral("Other"), QStringLiteral("other"));
+            storeRecord(QStringLiteral("Other"), QStringLiteral("other"), QStringLiteral("other info"));
         m_prompts.answerInput(typed);
         for (Answer a : answers)
             m_prompts.answer(a);
@@ -308,11 +314,62 @@ private Q_SLOTS:
         if (nameAfter != QLatin1String("Old") || asked.size() == 2) {
             const QByteArray after = stored(nameAfter);
             QVERIFY(after.contains("text0-0=renamed"));
-            // Writing into another application's file keeps what it held beyond the record.
-            QCOMPARE(after.contains("creator=someone"), otherExists);
+            // The information follows the record, also over another application's.
+            QVERIFY2(after.contains("[application]\r\ncreator=old info\r\n"), after);
+            QVERIFY(!after.contains("other info"));
         } else {
             QVERIFY(stored(QStringLiteral("Old")).contains("text0-0=old"));
+            QVERIFY(stored(QStringLiteral("Other")).contains("creator=other info"));
         }
+        // A file left behind keeps what it held.
+        if (files().contains(QStringLiteral("Old.mod")) && nameAfter != QLatin1String("Old"))
+            QVERIFY(stored(QStringLiteral("Old")).contains("creator=old info"));
+    }
+
+    // The old file goes only once the record is safe under the new name.
+    void renameWithAFailingSaveKeepsTheOldFile()
+    {
+        storeRecord(QStringLiteral("Old"), QStringLiteral("old"), QStringLiteral("old info"));
+        const QByteArray oldBytes = stored(QStringLiteral("Old"));
+        QVERIFY(m_record->LoadRecord(QStringLiteral("Old")));
+        m_record->SetDebugText(0, 0, QStringLiteral("renamed"));
+        storeRecord(QStringLiteral("Locked"), QStringLiteral("locked"));
+        const QByteArray lockedBytes = stored(QStringLiteral("Locked"));
+        QVERIFY(QFile::setPermissions(file(QStringLiteral("Locked")), QFile::ReadOwner));
+        m_prompts.answerInput(QStringLiteral("Locked"));
+        m_prompts.answer(Answer::Yes);
+        m_prompts.answer(Answer::Yes);
+
+        m_window->CNClick();
+
+        QCOMPARE(m_prompts.texts(QStringLiteral("error")),
+                 QStringList{file(QStringLiteral("Locked")) + QStringLiteral(" に書き込めません")});
+        QCOMPARE(m_prompts.texts(QStringLiteral("notice")), QStringList());
+        QCOMPARE(stored(QStringLiteral("Old")), oldBytes);
+        QCOMPARE(stored(QStringLiteral("Locked")), lockedBytes);
+        // The name stays changed, as after any failed save of Rename.
+        QCOMPARE(m_record->AppName(), QStringLiteral("Locked"));
+        QCOMPARE(entry(), QStringLiteral("renamed"));
+        QVERIFY(QFile::setPermissions(file(QStringLiteral("Locked")), QFile::ReadOwner | QFile::WriteOwner));
+        m_prompts.clear();
+    }
+
+    // A record Rename made under a dot name is listed and opens again.
+    void renameToADotNameCanBeOpenedAgain()
+    {
+        m_record->SetDebugText(0, 0, QStringLiteral("helper diary"));
+        m_prompts.answerInput(QStringLiteral(".NET Helper"));
+        m_prompts.answer(Answer::No);
+        m_window->CNClick();
+        QCOMPARE(files(), QStringList{QStringLiteral(".NET Helper.mod")});
+
+        m_window->New2Click();
+        m_choice = QStringLiteral(".NET Helper.mod");
+        m_chooserResult = 1;
+        m_window->Open2Click();
+        QCOMPARE(m_fileForm->fileNames(), QStringList{QStringLiteral(".NET Helper.mod")});
+        QCOMPARE(m_record->AppName(), QStringLiteral(".NET Helper"));
+        QCOMPARE(entry(), QStringLiteral("helper diary"));
     }
 
     void renameWithAMissingOldFileCompletes()
@@ -371,6 +428,58 @@ private Q_SLOTS:
         QVERIFY(stored(base).contains("text0-0=first diary"));
         QVERIFY(stored(base + QStringLiteral("2")).contains("text0-0=second diary"));
         QCOMPARE(m_record->AppName(), base + QStringLiteral("3"));
+    }
+
+    // A fresh record nobody touched leaves no file behind, whether the
+    // program ends, New or Open follows; one typed character makes it kept.
+    void untouchedFreshRecordWritesNoFile_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<bool>("typed");
+        for (const char *then : {"end", "new", "open"})
+            for (bool typed : {false, true})
+                QTest::addRow("%s, %s", then, typed ? "typed" : "untouched")
+                    << QString::fromLatin1(then) << typed;
+    }
+    void untouchedFreshRecordWritesNoFile()
+    {
+        QFETCH(QString, then);
+        QFETCH(bool, typed);
+        storeRecord(QStringLiteral("Other"), QStringLiteral("other"));
+        const QString typedText = Record::defaultEntryText() + QStringLiteral("x");
+        if (typed) {
+            m_window->Document->moveCursor(QTextCursor::End);
+            QTest::keyClicks(m_window->Document, QStringLiteral("x"));
+            QCOMPARE(entry(), typedText);
+        }
+
+        if (then == QLatin1String("end")) {
+            m_window.reset();
+        } else if (then == QLatin1String("new")) {
+            m_window->New2Click();
+        } else {
+            m_choice = QStringLiteral("Other.mod");
+            m_chooserResult = 1;
+            m_window->Open2Click();
+            QCOMPARE(entry(), QStringLiteral("other"));
+        }
+
+        QStringList expected{QStringLiteral("Other.mod")};
+        if (typed)
+            expected.append(base + QStringLiteral(".mod"));
+        QCOMPARE(files(), expected);
+        if (typed)
+            QVERIFY(stored(base).contains(Cp932::encode(QStringLiteral("text0-0=") + typedText)));
+        QCOMPARE(m_prompts.shown().size(), 0);
+    }
+
+    // Save writes even the untouched fresh record: the user asked for it.
+    void saveWritesTheUntouchedFreshRecord()
+    {
+        m_window->Save1Click();
+        QCOMPARE(files(), QStringList{base + QStringLiteral(".mod")});
+        QVERIFY(
+            stored(base).contains(Cp932::encode(QStringLiteral("text0-0=") + Record::defaultEntryText())));
     }
 
     // ---- saves that fail: the record file to be written is read-only.
@@ -456,18 +565,19 @@ private Q_SLOTS:
     // the next start: the fresh record stands under a free name.
     void startKeepsTheRecordOfAnEarlierRun()
     {
+        m_record->SetDebugText(0, 0, QStringLiteral("first run"));
         m_window.reset();
-        QVERIFY(
-            stored(base).contains(Cp932::encode(QStringLiteral("text0-0=") + Record::defaultEntryText())));
+        QVERIFY(stored(base).contains("text0-0=first run"));
         storeRecord(base, QStringLiteral("earlier run"));
         m_record->setAppName(Record::initialAppName());
         m_window = std::make_unique<TMainBody>(*m_record, m_prompts);
         m_window->FormCreate(0, 32, QRect(0, 0, 1024, 768));
         QCOMPARE(m_record->AppName(), base + QStringLiteral("2"));
         QCOMPARE(m_window->panelText(6), base + QStringLiteral("2"));
+        m_record->SetDebugText(0, 0, QStringLiteral("second run"));
         m_window.reset();
         QVERIFY(stored(base).contains("text0-0=earlier run"));
-        QVERIFY(stored(base + QStringLiteral("2")).contains(Cp932::encode(Record::defaultEntryText())));
+        QVERIFY(stored(base + QStringLiteral("2")).contains("text0-0=second run"));
     }
 
     void exitAsksTheProgramToEnd()

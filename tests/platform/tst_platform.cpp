@@ -1,12 +1,64 @@
+#include "AtomicFile.h"
 #include "Cp932.h"
 #include "DateText.h"
 #include "LineBreakMark.h"
 #include "ProfileFile.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+namespace {
+
+using Outcome = AtomicFile::Outcome;
+
+// Makes folder refuse new files while the files in it stay writable: its
+// write bits off, or for a superuser, who ignores them, the immutable flag.
+// Returns false when neither works here.
+bool lockFolder(const QString &folder)
+{
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    const QString probe = folder + QStringLiteral("/probe");
+    if (!QFile(probe).open(QIODevice::WriteOnly))
+        return true;
+    QFile::remove(probe);
+    return QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) == 0 &&
+           !QFile(probe).open(QIODevice::WriteOnly);
+}
+
+void unlockFolder(const QString &folder)
+{
+    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Runs write with files limited to a few bytes, as on a full disk.
+template <typename F> auto withFullDisk(F write)
+{
+#ifdef Q_OS_LINUX
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const auto result = write();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    return result;
+#else
+    return write();
+#endif
+}
+
+} // namespace
 
 class TestPlatform : public QObject
 {
@@ -100,21 +152,76 @@ private Q_SLOTS:
     {
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QString>("text");
-        QTest::newRow("C") << QLocale::c() << QStringLiteral("2005/01/31");
+        QTest::addColumn<QString>("dayZero");
+        QTest::newRow("C") << QLocale::c() << QStringLiteral("2005/01/31") << QStringLiteral("1899/12/30");
         QTest::newRow("Japanese") << QLocale(QLocale::Japanese, QLocale::Japan)
-                                  << QStringLiteral("2005/01/31");
-        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << QStringLiteral("31.01.2005");
+                                  << QStringLiteral("2005/01/31") << QStringLiteral("1899/12/30");
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << QStringLiteral("31.01.2005")
+                                << QStringLiteral("30.12.1899");
         QTest::newRow("US English") << QLocale(QLocale::English, QLocale::UnitedStates)
-                                    << QStringLiteral("1/31/2005");
+                                    << QStringLiteral("1/31/2005") << QStringLiteral("12/30/1899");
+        QTest::newRow("British English") << QLocale(QLocale::English, QLocale::UnitedKingdom)
+                                         << QStringLiteral("31/01/2005") << QStringLiteral("30/12/1899");
     }
     void dateText()
     {
         QFETCH(QLocale, locale);
         QFETCH(QString, text);
+        QFETCH(QString, dayZero);
         const DateText dates(locale);
         QCOMPARE(dates.format(QDate(2005, 1, 31)), text);
         QCOMPARE(dates.parse(text), std::optional<QDate>(QDate(2005, 1, 31)));
-        QCOMPARE(dates.format(DateText::dayZero()).contains(QLatin1String("1899")), true);
+        QCOMPARE(dates.format(DateText::dayZero()), dayZero);
+        // Whatever is shown, the file gets the one form.
+        QCOMPARE(DateText::storedText(DateText::dayZero()), QStringLiteral("1899/12/30"));
+        QCOMPARE(DateText::storedText(QDate(2005, 1, 31)), QStringLiteral("2005/01/31"));
+    }
+
+    // The stored forms read in every locale, then the locale's own short
+    // date; nothing else, and no two-digit year.
+    void storedDates_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date"); // invalid: not read
+        const QDate jan5(2026, 1, 5);
+        const QDate dec15(2026, 12, 15);
+        const QStringList locales{QStringLiteral("C"), QStringLiteral("ja_JP"), QStringLiteral("en_US"),
+                                  QStringLiteral("en_GB"), QStringLiteral("de_DE")};
+        for (const QString &l : locales) {
+            const QByteArray n = l.toLatin1();
+            QTest::addRow("%s stored", n.constData()) << l << QStringLiteral("2026/12/15") << dec15;
+            QTest::addRow("%s without zeros", n.constData()) << l << QStringLiteral("2026/1/5") << jan5;
+            QTest::addRow("%s one zero", n.constData()) << l << QStringLiteral("2026/01/5") << jan5;
+            QTest::addRow("%s blanks", n.constData()) << l << QStringLiteral(" 2026/01/05 ") << jan5;
+            QTest::addRow("%s ISO", n.constData()) << l << QStringLiteral("2026-01-05") << jan5;
+            QTest::addRow("%s ISO without zeros", n.constData())
+                << l << QStringLiteral("2026-1-5") << QDate();
+            QTest::addRow("%s two-digit year", n.constData()) << l << QStringLiteral("26/1/5") << QDate();
+            QTest::addRow("%s no such day", n.constData()) << l << QStringLiteral("2026/02/30") << QDate();
+            QTest::addRow("%s three-digit month", n.constData())
+                << l << QStringLiteral("2026/001/05") << QDate();
+            QTest::addRow("%s with time", n.constData())
+                << l << QStringLiteral("2026/01/05 10:00") << QDate();
+            QTest::addRow("%s empty", n.constData()) << l << QString() << QDate();
+        }
+        QTest::newRow("en_US short date") << "en_US" << QStringLiteral("1/5/2026") << jan5;
+        QTest::newRow("en_US two-digit year") << "en_US" << QStringLiteral("1/5/26") << QDate();
+        QTest::newRow("en_GB short date") << "en_GB" << QStringLiteral("05/01/2026") << jan5;
+        QTest::newRow("de_DE short date") << "de_DE" << QStringLiteral("05.01.2026") << jan5;
+        QTest::newRow("de_DE two-digit year") << "de_DE" << QStringLiteral("05.01.26") << QDate();
+        QTest::newRow("de_DE reads no US date") << "de_DE" << QStringLiteral("1/5/2026") << QDate();
+        QTest::newRow("ja_JP reads no US date") << "ja_JP" << QStringLiteral("1/5/2026") << QDate();
+        QTest::newRow("C reads no German date") << "C" << QStringLiteral("05.01.2026") << QDate();
+    }
+    void storedDates()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(QDate, date);
+        const std::optional<QDate> read = DateText(QLocale(locale)).readStored(text);
+        QCOMPARE(read.value_or(QDate()), date);
+        QCOMPARE(read.has_value(), date.isValid());
     }
 
     void dateTextRefuses_data()
@@ -197,6 +304,91 @@ private Q_SLOTS:
         onFolder.setValue("s", "k", "v");
         QVERIFY(!onFolder.save());
         QVERIFY(QFileInfo(folder).isDir());
+    }
+
+    void atomicWrite_data()
+    {
+        QTest::addColumn<QString>("before"); // "" none, "dir" a folder, else the file's bytes
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("new file") << QString() << false << int(Outcome::Written);
+        QTest::newRow("replaced") << QStringLiteral("old") << false << int(Outcome::Written);
+        QTest::newRow("read-only file kept") << QStringLiteral("old") << true << int(Outcome::CannotCreate);
+        QTest::newRow("folder in the way") << QStringLiteral("dir") << false << int(Outcome::CannotCreate);
+    }
+    void atomicWrite()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, readOnly);
+        QFETCH(int, outcome);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("f.txt"));
+        if (before == QLatin1String("dir"))
+            QVERIFY(QDir().mkdir(path));
+        else if (!before.isEmpty())
+            TestSupport::writeFile(path, before.toLatin1());
+        if (readOnly)
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+
+        QCOMPARE(int(AtomicFile::write(path, "new\r\n")), outcome);
+
+        if (outcome == int(Outcome::Written))
+            QCOMPARE(TestSupport::readFile(path), QByteArray("new\r\n"));
+        else if (before != QLatin1String("dir"))
+            QCOMPARE(TestSupport::readFile(path), before.toLatin1());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("f.txt")});
+        QCOMPARE(int(AtomicFile::write(dir.filePath(QStringLiteral("no/such/folder")), "x")),
+                 int(Outcome::CannotCreate));
+    }
+
+    // What the platform's functions do in a folder that takes no new file:
+    // the file itself is written.
+    void atomicWriteFallsBackToTheFileInAFolderThatTakesNoNewFile()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("locked"));
+        QVERIFY(QDir().mkdir(folder));
+        const QString path = folder + QStringLiteral("/f.ini");
+        TestSupport::writeFile(path, "old bytes, longer than the new ones");
+        if (!lockFolder(folder)) {
+            unlockFolder(folder);
+            QSKIP("no way to make a folder refuse new files here");
+        }
+        const Outcome written = AtomicFile::write(path, "new");
+        const Outcome created = AtomicFile::write(folder + QStringLiteral("/g.ini"), "x");
+        const Outcome full = withFullDisk([&] { return AtomicFile::write(path, QByteArray(500, 'z')); });
+        const QByteArray afterFull = TestSupport::readFile(path);
+        const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        unlockFolder(folder);
+
+        QCOMPARE(int(written), int(Outcome::Written));
+        QCOMPARE(int(created), int(Outcome::CannotCreate));
+        QCOMPARE(files, QStringList{QStringLiteral("f.ini")});
+#ifdef Q_OS_LINUX
+        // Cut on a full disk, the file gets its old bytes back.
+        QCOMPARE(int(full), int(Outcome::WriteFailed));
+        QCOMPARE(afterFull, QByteArray("new"));
+#else
+        Q_UNUSED(full);
+        Q_UNUSED(afterFull);
+#endif
+    }
+
+    void atomicWriteOnAFullDiskKeepsTheOldFile()
+    {
+#ifdef Q_OS_LINUX
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("f.desktop"));
+        TestSupport::writeFile(path, "old");
+        const Outcome full = withFullDisk([&] { return AtomicFile::write(path, QByteArray(500, 'z')); });
+        QCOMPARE(int(full), int(Outcome::WriteFailed));
+        QCOMPARE(TestSupport::readFile(path), QByteArray("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("f.desktop")});
+#else
+        QSKIP("needs a file size limit");
+#endif
     }
 
     void utf8FileGetsUtf8Text()

@@ -373,6 +373,125 @@ private Q_SLOTS:
         QCOMPARE(replaced.count(), 1);
     }
 
+    // The file holds one date form in every locale, so a record moves
+    // between locales with every date; the fixture was written in Japan.
+    void recordMovesBetweenLocales_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QString>("reader");
+        QTest::newRow("en_US to ja_JP") << "en_US"
+                                        << "ja_JP";
+        QTest::newRow("ja_JP to en_US") << "ja_JP"
+                                        << "en_US";
+        QTest::newRow("de_DE to en_GB") << "de_DE"
+                                        << "en_GB";
+        QTest::newRow("en_GB to C") << "en_GB"
+                                    << "C";
+        QTest::newRow("C to de_DE") << "C"
+                                    << "de_DE";
+    }
+    void recordMovesBetweenLocales()
+    {
+        QFETCH(QString, writer);
+        QFETCH(QString, reader);
+        const auto inLocale = [this](const QString &locale) {
+            return std::make_unique<Record>(m_dir->path(), DateText(QLocale(locale)),
+                                            [this] { return m_today; });
+        };
+        const QByteArray fixtureBytes =
+            fixture(QStringLiteral("diary-two-versions-new-file"), QStringLiteral("after.ini"));
+        const auto first = inLocale(writer);
+        buildTwoVersions(*first);
+        first->setAppName(QStringLiteral("Diary"));
+        QVERIFY(first->SaveRecord());
+        QCOMPARE(TestSupport::readFile(pathOf(QStringLiteral("Diary"))), fixtureBytes);
+        const QString written = summary(first->Versions());
+
+        m_today = QDate(2030, 6, 1); // a date that was not read would show as this day
+        const auto there = inLocale(reader);
+        QVERIFY(there->LoadRecord(QStringLiteral("Diary")));
+        QCOMPARE(summary(there->Versions()), written);
+        QVERIFY(there->SaveRecord());
+        QCOMPARE(TestSupport::readFile(pathOf(QStringLiteral("Diary"))), fixtureBytes);
+
+        const auto back = inLocale(writer);
+        QVERIFY(back->LoadRecord(QStringLiteral("Diary")));
+        QCOMPARE(summary(back->Versions()), written);
+    }
+
+    // A record file of another program written under this locale's short date.
+    void localeShortDatesRead()
+    {
+        writeRecordFile(QStringLiteral("US"), QStringLiteral("[version]\r\nname0=A\r\ndate0=12/15/2026\r\n"
+                                                             "[debug]\r\ntext0-0=a\r\ndate0-0=1/5/2026\r\n"));
+        Record r(m_dir->path(), DateText(QLocale(QStringLiteral("en_US"))), [this] { return m_today; });
+        QVERIFY(r.LoadRecord(QStringLiteral("US")));
+        QCOMPARE(summary(r.Versions()), QStringLiteral("A@2026-12-15[a@2026-01-05]"));
+        QVERIFY(r.SaveRecord());
+        const QByteArray bytes = TestSupport::readFile(pathOf(QStringLiteral("US")));
+        QVERIFY2(bytes.contains("date0=2026/12/15\r\n") && bytes.contains("date0-0=2026/01/05\r\n"), bytes);
+    }
+
+    void untouchedFreshRecord()
+    {
+        const auto r = makeRecord();
+        QVERIFY(r->isUntouchedFresh());
+        r->SetDebugText(0, 0, QStringLiteral("x"));
+        QVERIFY(!r->isUntouchedFresh());
+        r->SetDebugText(0, 0, Record::defaultEntryText());
+        QVERIFY(r->isUntouchedFresh()); // equal to what it was again
+        r->SetVersionDate(0, QDate(2001, 1, 1));
+        QVERIFY(!r->isUntouchedFresh());
+        r->ResetRecord();
+        QVERIFY(r->isUntouchedFresh());
+
+        QCOMPARE(r->SaveAtEnd({m_dir->filePath(QStringLiteral("rescue"))}), QString());
+        QVERIFY(r->SaveUnlessUntouched());
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+
+        // A file of the name (the information dialog's) gets the record too.
+        writeRecordFile(r->AppName(), QStringLiteral("[application]\r\ncreator=me\r\n"));
+        QVERIFY(!r->isUntouchedFresh());
+        QCOMPARE(r->SaveAtEnd({}), QString());
+        QVERIFY(TestSupport::readFile(r->recordPath()).contains("date0-0=2005/01/31"));
+
+        // A loaded record is written even when nothing changed.
+        QVERIFY(r->LoadRecord(r->AppName()));
+        QVERIFY(!r->isUntouchedFresh());
+    }
+
+    // The name part of a rescue copy gives way so that the file name fits.
+    void rescueCopyOfTheLongestNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("251 ASCII bytes") << QString(251, QLatin1Char('x'));
+        QTest::newRow("251 bytes of kana") << QString(83, QChar(0x30A2)) + QStringLiteral("xy");
+    }
+    void rescueCopyOfTheLongestNames()
+    {
+        QFETCH(QString, name);
+        QCOMPARE(name.toUtf8().size(), 251);
+        QCOMPARE(Record::nameProblem(name), QString());
+        const auto r = makeRecord();
+        buildTwoVersions(*r);
+        r->setAppName(name);
+        // The record file cannot be written: it is read-only.
+        TestSupport::writeFile(r->recordPath(), "");
+        QVERIFY(QFile::setPermissions(r->recordPath(), QFile::ReadOwner));
+        const QString rescue = m_dir->filePath(QStringLiteral("rescue"));
+
+        const QString message = r->SaveAtEnd({rescue});
+
+        const QStringList copies = QDir(rescue).entryList(QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QVERIFY2(message.contains(QStringLiteral("に退避しました")), qPrintable(message));
+        QVERIFY(QFile::encodeName(copies.first()).size() <= 255);
+        QVERIFY(copies.first().startsWith(name.left(40)));
+        QCOMPARE(TestSupport::readFile(QDir(rescue).filePath(copies.first())),
+                 fixture(QStringLiteral("diary-two-versions-new-file"), QStringLiteral("after.ini")));
+        QVERIFY(QFile::setPermissions(r->recordPath(), QFile::ReadOwner | QFile::WriteOwner));
+    }
+
     void loadMissingFile_data()
     {
         QTest::addColumn<QString>("name");
@@ -426,12 +545,18 @@ private Q_SLOTS:
                        .arg(QLatin1String(count))
                 << QStringLiteral("1.0.0.0@2005-01-31[a@1899-12-30]");
         for (const char *date :
-             {"31/01/2004", "2004-01-31", "31.01.2004", "Jan 31 2004", "2004/02/30", "", "\"\""})
+             {"31/01/2004", "2004-1-31", "31.01.2004", "Jan 31 2004", "04/01/31", "2004/02/30", "", "\"\""})
             QTest::addRow("date '%s'", date)
                 << QStringLiteral("[version]\r\nname0=A\r\ndate0=%1\r\n[debug]\r\n"
                                   "text0-0=a\r\ndate0-0=%1\r\n")
                        .arg(QLatin1String(date))
                 << QStringLiteral("A@2005-01-31[a@1899-12-30]");
+        for (const char *date : {"2004/1/31", "2004/01/31", "2004-01-31"})
+            QTest::addRow("date '%s'", date)
+                << QStringLiteral("[version]\r\nname0=A\r\ndate0=%1\r\n[debug]\r\n"
+                                  "text0-0=a\r\ndate0-0=%1\r\n")
+                       .arg(QLatin1String(date))
+                << QStringLiteral("A@2004-01-31[a@2004-01-31]");
         QTest::newRow("names in other letter case")
             << QStringLiteral("[Version]\r\nCOUNT=2\r\nNAME0=A\r\nDate0=2005/01/02\r\nname1=B\r\n[DEBUG]\r\n"
                               "Count1=2\r\nTEXT1-1=x\r\nDATE1-1=2005/01/09\r\n")

@@ -215,6 +215,40 @@ private Q_SLOTS:
         QVERIFY(report.endsWith(QStringLiteral("以上\r\n\r\n")));
     }
 
+    // The report shows the stored dates in the locale's short date.
+    void reportShowsStoredDatesInTheLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("versionDate");
+        QTest::addColumn<QString>("entryDate");
+        const struct
+        {
+            const char *locale, *version, *entry;
+        } rows[] = {{"C", "2026/12/15", "2026/01/05"},
+                    {"ja_JP", "2026/12/15", "2026/01/05"},
+                    {"en_US", "12/15/2026", "1/5/2026"},
+                    {"en_GB", "15/12/2026", "05/01/2026"},
+                    {"de_DE", "15.12.2026", "05.01.2026"}};
+        for (const auto &r : rows)
+            QTest::newRow(r.locale) << QString::fromLatin1(r.locale) << QString::fromLatin1(r.version)
+                                    << QString::fromLatin1(r.entry);
+    }
+    void reportShowsStoredDatesInTheLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, versionDate);
+        QFETCH(QString, entryDate);
+        TestSupport::writeFile(m_dir->filePath(QStringLiteral("Diary.mod")),
+                               "[version]\r\ncount=1\r\nname0=2.0.0.0\r\ndate0=2026/12/15\r\n"
+                               "[debug]\r\ncount0=1\r\ntext0-0=t\r\ndate0-0=2026/1/5\r\n");
+        Record record(dir(), DateText(QLocale(locale)), [] { return dayD; });
+        QVERIFY(record.LoadRecord(QStringLiteral("Diary")));
+        const QString report = BuildReport(record.Versions(), record.AppName(), OutputTemplates::defaults(),
+                                           AppInformation{}, record.dateText());
+        QVERIFY2(report.contains(QStringLiteral("\r\n2.0.0.0 %1\r\n").arg(versionDate)), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("\r\nNo.1 %1\r\n").arg(entryDate)), qPrintable(report));
+    }
+
     void layout_data()
     {
         QTest::addColumn<ReportCase>("input");
@@ -611,6 +645,39 @@ private Q_SLOTS:
         m_settings->FormShow();
         QCOMPARE(m_settings->templates().before, longLine + QStringLiteral("\r\nend"));
         QCOMPARE(m_settings->templates().debSepa, longLine);
+    }
+
+    // Beyond the 32,767 characters a one-line edit takes by default.
+    void longOneLineValuesSurviveALoadAndAnOk_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QByteArray>("key");
+        QTest::newRow("VerSepa") << "settings"
+                                 << "VerSepa" << QByteArray("versepa");
+        QTest::newRow("DebSepa") << "settings"
+                                 << "DebSepa" << QByteArray("debsepa");
+        for (const char *e : {"Creator", "Info", "Comment", "Other1", "Other2", "Other3"})
+            QTest::newRow(e) << "info" << e << QByteArray(e).toLower();
+    }
+    void longOneLineValuesSurviveALoadAndAnOk()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, editor);
+        QFETCH(QByteArray, key);
+        const bool settings = form == QLatin1String("settings");
+        const QString path = settings ? settingsFile() : m_record->recordPath();
+        const QByteArray section = settings ? "output" : "application";
+        const QByteArray value(40000, 'v');
+        TestSupport::writeFile(path, "[" + section + "]\r\n" + key + "=" + value + "\r\n");
+
+        QDialog *dialog = settings ? static_cast<QDialog *>(m_settings.get()) : m_info.get();
+        showAndPress(dialog, "OKBtn");
+
+        QCOMPARE(control<QLineEdit>(dialog, editor.toLatin1().constData())->text().size(), 40000);
+        ProfileFile file(path);
+        QVERIFY(file.load());
+        QCOMPARE(file.value(section, key, QByteArray()), value);
     }
 
     void legendFollowsTheFocus_data()

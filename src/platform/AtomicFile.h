@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The one way the program writes a whole file: the record files, the
+// settings, the report file and the autostart entry.
+namespace AtomicFile {
+
+enum class Outcome {
+    Written,
+    // Nothing was written: the path is no file, the file is read-only, or
+    // neither a new file nor the file itself can be opened.
+    CannotCreate,
+    // The bytes did not all reach the disk; the old file stays.
+    WriteFailed,
+};
+
+// Replaces path with data in one step, so the file is either wholly old or
+// wholly new; what failed to reach the disk (a full disk) is never committed.
+// A read-only file keeps its protection (its owner's write bit counts too,
+// as the read-only attribute would for an administrator). When the folder
+// cannot take a new file but the file itself is writable, the file is
+// written in place, as the platform's own functions would; should that
+// fail, the old bytes are put back as far as the disk allows.
+Outcome write(const QString &path, const QByteArray &data);
+
+} // namespace AtomicFile
