@@ -1,7 +1,7 @@
 // quillbar-report: the report of a record, built from the record files and
 // the output settings beside the program, for scripts and release notes.
 // It only reads; no record or settings file is ever written.
-#include "AppInput.h"
+#include "AppInformation.h"
 #include "BuildReport.h"
 #include "DateText.h"
 #include "OutputTemplates.h"

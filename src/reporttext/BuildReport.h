@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppInput.h"
+#include "AppInformation.h"
 #include "OutputTemplates.h"
 #include "Record.h"
 
