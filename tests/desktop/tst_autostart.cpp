@@ -118,10 +118,6 @@ private Q_SLOTS:
     }
 };
 
-int runAutostartTests(int argc, char **argv)
-{
-    TestAutostart test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_GUILESS_MAIN(TestAutostart)
 
 #include "tst_autostart.moc"

@@ -11,6 +11,7 @@
 #include "Record.h"
 #include "ScriptedPrompts.h"
 #include "StartupRegistration.h"
+#include "TestMain.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -663,10 +664,6 @@ private Q_SLOTS:
     }
 };
 
-int runAppCommandTests(int argc, char **argv)
-{
-    TestAppCommands test;
-    return QTest::qExec(&test, argc, argv);
-}
+QB_TEST_MAIN(TestAppCommands)
 
 #include "tst_appcommands.moc"

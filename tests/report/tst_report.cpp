@@ -8,6 +8,7 @@
 #include "Record.h"
 #include "ReportCommands.h"
 #include "ScriptedPrompts.h"
+#include "TestMain.h"
 #include "TestSupport.h"
 #include "UiSetup.h"
 
@@ -1206,12 +1207,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    UiSetup::setUpJapaneseUi(app);
-    TestReport test;
-    return QTest::qExec(&test, argc, argv);
-}
+QB_TEST_MAIN(TestReport)
 
 #include "tst_report.moc"
