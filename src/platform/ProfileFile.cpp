@@ -84,10 +84,11 @@ QByteArrayView folded(QByteArrayView name, QByteArray &scratch)
     return scratch;
 }
 
-QByteArray folded(QByteArrayView name)
+QByteArray folded(const QByteArray &name)
 {
     QByteArray scratch;
-    return folded(name, scratch).toByteArray();
+    const QByteArrayView out = folded(name, scratch);
+    return out.data() == name.data() ? name : scratch;
 }
 
 // One pair of enclosing quotes, as the platform's reader removes it.
@@ -152,19 +153,36 @@ void ProfileFile::endLine(Line &line)
         line.end = crlf;
 }
 
-QByteArrayView ProfileFile::Pieces::keep(QByteArrayView bytes)
+QByteArrayView ProfileFile::Pieces::keep(QByteArrayView name, QByteArrayView value)
 {
-    if (bytes.size() > m_left) {
-        const qsizetype size = std::max(pieceChunk, bytes.size());
+    const qsizetype size = name.size() + 1 + value.size();
+    char *at = room(size);
+    std::memcpy(at, name.data(), static_cast<size_t>(name.size()));
+    at[name.size()] = '=';
+    if (!value.isEmpty())
+        std::memcpy(at + name.size() + 1, value.data(), static_cast<size_t>(value.size()));
+    return QByteArrayView(at, size);
+}
+
+char *ProfileFile::Pieces::room(qsizetype bytes)
+{
+    if (bytes > m_left) {
+        const qsizetype size = std::max(pieceChunk, bytes);
         m_chunks.push_back(std::make_unique<char[]>(static_cast<size_t>(size)));
         m_free = m_chunks.back().get();
         m_left = size;
     }
     char *at = m_free;
+    m_free += bytes;
+    m_left -= bytes;
+    return at;
+}
+
+QByteArrayView ProfileFile::Pieces::keep(QByteArrayView bytes)
+{
+    char *at = room(bytes.size());
     if (!bytes.isEmpty())
         std::memcpy(at, bytes.data(), static_cast<size_t>(bytes.size()));
-    m_free += bytes.size();
-    m_left -= bytes.size();
     return QByteArrayView(at, bytes.size());
 }
 
@@ -247,6 +265,14 @@ ProfileFile::Line ProfileFile::keptLine(QByteArrayView text, quint8 end)
     return Line{kept.data(), static_cast<quint32>(kept.size()), end, false};
 }
 
+ProfileFile::Line ProfileFile::writtenLine(QByteArrayView name, QByteArrayView value)
+{
+    if (m_utf8)
+        return keptLine(toFile(name.toByteArray() + '=' + value.toByteArray()), crlf);
+    const QByteArrayView kept = m_pieces.keep(name, value);
+    return Line{kept.data(), static_cast<quint32>(kept.size()), crlf, false};
+}
+
 bool ProfileFile::parse(QByteArrayView content)
 {
     const char *p = content.data();
@@ -304,6 +330,7 @@ void ProfileFile::indexKeys(Section &section)
     section.lastLine = -1;
     // The first line of a named section is its section line.
     const qsizetype first = (&section == &m_sections.first()) ? 0 : 1;
+    section.keys.reserve(section.lines.size());
     for (qsizetype i = section.lines.size() - 1; i >= first; --i) {
         const Line &line = section.lines.at(i);
         // Blanks are the same bytes in either code the file may use.
@@ -324,8 +351,8 @@ void ProfileFile::indexSections()
     m_sectionIndex.clear();
     QByteArray scratch;
     for (qsizetype s = m_sections.size() - 1; s >= 1; --s)
-        m_sectionIndex.insert(folded(*sectionName(fromFile(m_sections.at(s).lines.first().text(), scratch))),
-                              s);
+        m_sectionIndex.insert(
+            folded(sectionName(fromFile(m_sections.at(s).lines.first().text(), scratch))->toByteArray()), s);
 }
 
 qsizetype ProfileFile::keyLine(qsizetype section, QByteArrayView foldedKey) const
@@ -426,7 +453,7 @@ void ProfileFile::write(const QByteArray &section, const QByteArray &key, const 
         const qsizetype eq = text.indexOf('=');
         if (eq >= 0 && trimmed(text.sliced(eq + 1)) == value)
             return; // nothing changes: the line keeps its form
-        line = keptLine(toFile(trimmed(lineName(text)).toByteArray() + '=' + value), crlf);
+        line = writtenLine(trimmed(lineName(text)), value);
         sec.keys.insert(indexName(line), at);
         m_modified = true;
         return;
@@ -438,7 +465,7 @@ void ProfileFile::write(const QByteArray &section, const QByteArray &key, const 
     while (last > 0 && (sec.lines.at(last).blankRun || isBlankLine(sec.lines.at(last).text())))
         --last;
     endLine(sec.lines[last]);
-    Line line = keptLine(toFile(withoutLeadingBlanks(key).toByteArray() + '=' + value), crlf);
+    const Line line = writtenLine(withoutLeadingBlanks(key), value);
     if (last + 1 == sec.lines.size())
         sec.lines.append(line);
     else
@@ -458,7 +485,7 @@ void ProfileFile::addSection(const QByteArray &section, const QByteArray &key, c
     }
     Section sec;
     sec.lines.append(keptLine(toFile('[' + withoutLeadingBlanks(section).toByteArray() + ']'), crlf));
-    sec.lines.append(keptLine(toFile(withoutLeadingBlanks(key).toByteArray() + '=' + value), crlf));
+    sec.lines.append(writtenLine(withoutLeadingBlanks(key), value));
     sec.keys.insert(indexName(sec.lines.at(1)), 1);
     m_sectionIndex.insert(folded(section), m_sections.size());
     m_sections.append(std::move(sec));
@@ -510,13 +537,17 @@ bool ProfileFile::setText(const QString &section, const QString &key, const QStr
 
 bool ProfileFile::setText(const QByteArray &section, const QByteArray &key, const QString &value)
 {
-    if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')))
-        return false;
     bool ok = false;
     const QByteArray bytes = Cp932::encode(value, &ok);
-    if (!ok)
+    return ok && setEncodedText(section, key, bytes);
+}
+
+bool ProfileFile::setEncodedText(const QByteArray &section, const QByteArray &key, const QByteArray &cp932)
+{
+    // CR and LF are never the second byte of a double-byte character.
+    if (cp932.contains('\r') || cp932.contains('\n'))
         return false;
-    write(section, key, protect(bytes));
+    write(section, key, protect(cp932));
     return true;
 }
 

@@ -61,6 +61,17 @@ public:
     // cannot hold a character of the text or it holds a CR or LF.
     bool setText(const QString &section, const QString &key, const QString &value);
     bool setText(const QByteArray &section, const QByteArray &key, const QString &value);
+    // The same with the text already in CP932.
+    bool setEncodedText(const QByteArray &section, const QByteArray &key, const QByteArray &cp932);
+
+    // The bytes of a value as text() reads them, before they are decoded:
+    // a view valid until the next write, or of scratch. Nothing when the
+    // section or key is missing.
+    std::optional<QByteArrayView> encodedText(const QByteArray &section, const QByteArray &key,
+                                              QByteArray &scratch) const
+    {
+        return storedValue(section, key, scratch);
+    }
 
     // The bytes the file holds after the writes so far.
     QByteArray bytes() const;
@@ -113,9 +124,12 @@ private:
     {
     public:
         QByteArrayView keep(QByteArrayView bytes);
+        QByteArrayView keep(QByteArrayView name, QByteArrayView value); // name=value
         void clear();
 
     private:
+        char *room(qsizetype bytes);
+
         std::vector<std::unique_ptr<char[]>> m_chunks;
         char *m_free = nullptr;
         qsizetype m_left = 0;
@@ -126,6 +140,7 @@ private:
     QByteArrayView fromFile(QByteArrayView stored, QByteArray &scratch) const;
     QByteArrayView indexName(const Line &line);
     Line keptLine(QByteArrayView text, quint8 end);
+    Line writtenLine(QByteArrayView name, QByteArrayView value);
     // Gives the line an end when it has none, before a line goes after it.
     static void endLine(Line &line);
     QByteArray content() const;
