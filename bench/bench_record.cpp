@@ -60,7 +60,7 @@ Timing measure(const QString &dir, int entries)
     QFile::remove(record.recordPath());
 
     // The best of several rounds: other work on the machine only ever adds.
-    const int rounds = entries >= 100000 ? 3 : 9;
+    const int rounds = entries >= 100000 ? 5 : 15;
     const std::vector<RecordFloor::Version> floorVersions = floorRecord(record);
     const QString floorPath = dir + QStringLiteral("/floor%1.mod").arg(entries);
     const std::string floorFile = QFile::encodeName(floorPath).toStdString();

@@ -144,6 +144,92 @@ quint8 endAt(const char *p, qsizetype i, qsizetype n)
 
 } // namespace
 
+namespace {
+
+quint32 nameHash(QByteArrayView name)
+{
+    quint32 h = 2166136261u;
+    for (const char c : name)
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    // The table takes the low bits, which the multiplications alone leave
+    // poorly mixed for names that differ only in digits.
+    h ^= h >> 16;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
+    h *= 0xc2b2ae35u;
+    h ^= h >> 16;
+    return h;
+}
+
+} // namespace
+
+qsizetype ProfileFile::NameIndex::find(QByteArrayView name) const
+{
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = nameHash(name) & mask;; i = (i + 1) & mask) {
+        const Slot &slot = m_slots[i];
+        if (slot.line == -1)
+            return static_cast<qsizetype>(i);
+        if (slot.line >= 0 && slot.size == name.size() && QByteArrayView(slot.data, slot.size) == name)
+            return static_cast<qsizetype>(i);
+    }
+}
+
+qsizetype ProfileFile::NameIndex::value(QByteArrayView name, qsizetype missing) const
+{
+    if (m_slots.empty())
+        return missing;
+    const Slot &slot = m_slots[static_cast<size_t>(find(name))];
+    return slot.line >= 0 ? slot.line : missing;
+}
+
+bool ProfileFile::NameIndex::insert(QByteArrayView name, qsizetype line)
+{
+    if ((m_used + 1) * 4 > static_cast<qsizetype>(m_slots.size()) * 3)
+        reserve(std::max<qsizetype>(m_used + 1, 8) * 2);
+    Slot &slot = m_slots[static_cast<size_t>(find(name))];
+    if (slot.line == -1) {
+        slot = Slot{name.data(), static_cast<quint32>(name.size()), static_cast<qint32>(line)};
+        ++m_used;
+        return false;
+    }
+    slot.line = static_cast<qint32>(line);
+    return true;
+}
+
+void ProfileFile::NameIndex::remove(QByteArrayView name)
+{
+    if (m_slots.empty())
+        return;
+    Slot &slot = m_slots[static_cast<size_t>(find(name))];
+    if (slot.line >= 0)
+        slot.line = -2; // still counted: probes go past it
+}
+
+void ProfileFile::NameIndex::reserve(qsizetype names)
+{
+    size_t size = 16;
+    while (static_cast<qsizetype>(size) * 3 < names * 4)
+        size *= 2;
+    if (size <= m_slots.size())
+        return;
+    std::vector<Slot> old = std::move(m_slots);
+    m_slots.assign(size, Slot{});
+    m_used = 0;
+    for (const Slot &slot : old) {
+        if (slot.line < 0)
+            continue;
+        m_slots[static_cast<size_t>(find(QByteArrayView(slot.data, slot.size)))] = slot;
+        ++m_used;
+    }
+}
+
+void ProfileFile::NameIndex::clear()
+{
+    m_slots.clear();
+    m_used = 0;
+}
+
 void ProfileFile::endLine(Line &line)
 {
     // Blank lines hold their own ends; only the last line of a file lacks one.
@@ -202,6 +288,7 @@ bool ProfileFile::load()
 {
     m_sections = {Section{}};
     m_sectionIndex.clear();
+    m_lastSectionAt = -1;
     m_pieces.clear();
     m_content.clear();
     m_utf8 = false;
@@ -225,6 +312,7 @@ bool ProfileFile::load()
     if (!parse(content)) {
         m_sections = {Section{}};
         m_sectionIndex.clear();
+        m_lastSectionAt = -1;
         m_content.clear();
         return false;
     }
@@ -296,17 +384,30 @@ bool ProfileFile::parse(QByteArrayView content)
             return text.size() <= maxLine;
         }
         addRun(from);
-        if (text.size() > maxLine)
+        if (text.size() > maxLine || m_sections.last().lines.size() >= std::numeric_limits<qint32>::max())
             return false;
         if (sectionName(fromFile(text, scratch)))
             m_sections.append(Section{});
         m_sections.last().lines.append(Line{text.data(), static_cast<quint32>(text.size()), end, false});
         return true;
     };
+    // The next CR and LF, each looked for again only once passed, so the
+    // bytes are scanned once whatever line ends the file uses.
+    auto next = [p, n](char c, qsizetype from) {
+        const void *at = std::memchr(p + from, c, static_cast<size_t>(n - from));
+        return at ? static_cast<const char *>(at) - p : n;
+    };
+    qsizetype nextCr = next('\r', 0);
+    qsizetype nextLf = next('\n', 0);
     qsizetype start = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        if (p[i] != '\n' && p[i] != '\r')
-            continue;
+        if (nextCr < i)
+            nextCr = next('\r', i);
+        if (nextLf < i)
+            nextLf = next('\n', i);
+        i = std::min(nextCr, nextLf);
+        if (i >= n)
+            break;
         const quint8 end = endAt(p, i, n);
         if (!addLine(start, i, end))
             return false;
@@ -339,8 +440,7 @@ void ProfileFile::indexKeys(Section &section)
         // Going backwards, so the first line of a name wins.
         const QByteArrayView name = indexName(line);
         if (line.text().contains('=')) {
-            section.repeatsKeys = section.repeatsKeys || section.keys.contains(name);
-            section.keys.insert(name, i);
+            section.repeatsKeys = section.keys.insert(name, i) || section.repeatsKeys;
         } else
             section.bare.insert(name, i);
     }
@@ -349,6 +449,7 @@ void ProfileFile::indexKeys(Section &section)
 void ProfileFile::indexSections()
 {
     m_sectionIndex.clear();
+    m_lastSectionAt = -1;
     QByteArray scratch;
     for (qsizetype s = m_sections.size() - 1; s >= 1; --s)
         m_sectionIndex.insert(
@@ -373,14 +474,27 @@ qsizetype ProfileFile::keyLine(qsizetype section, QByteArrayView foldedKey) cons
     return at;
 }
 
+qsizetype ProfileFile::sectionAt(const QByteArray &section) const
+{
+    // Records ask for the same section thousands of times in a row.
+    if (m_lastSectionAt >= 0 && section == m_lastSectionName)
+        return m_lastSectionAt;
+    const qsizetype at = m_sectionIndex.value(folded(section), -1);
+    if (at >= 0) {
+        m_lastSectionName = section;
+        m_lastSectionAt = at;
+    }
+    return at;
+}
+
 const ProfileFile::Line *ProfileFile::findLine(const QByteArray &section, const QByteArray &key) const
 {
-    const auto s = m_sectionIndex.constFind(folded(section));
-    if (s == m_sectionIndex.constEnd())
+    const qsizetype s = sectionAt(section);
+    if (s < 0)
         return nullptr;
     QByteArray scratch;
-    const qsizetype at = keyLine(*s, folded(key, scratch));
-    return at < 0 ? nullptr : &m_sections.at(*s).lines.at(at);
+    const qsizetype at = keyLine(s, folded(key, scratch));
+    return at < 0 ? nullptr : &m_sections.at(s).lines.at(at);
 }
 
 std::optional<QByteArrayView> ProfileFile::storedValue(const QByteArray &section, const QByteArray &key,
@@ -421,6 +535,7 @@ void ProfileFile::setValue(const QByteArray &section, const QByteArray &key, con
         QByteArray all = content();
         m_sections = {Section{}};
         m_sectionIndex.clear();
+        m_lastSectionAt = -1;
         m_pieces.clear();
         m_content = std::move(all);
         m_utf8 = utf8;
@@ -430,16 +545,16 @@ void ProfileFile::setValue(const QByteArray &section, const QByteArray &key, con
 
 void ProfileFile::write(const QByteArray &section, const QByteArray &key, const QByteArray &value)
 {
-    const auto s = m_sectionIndex.constFind(folded(section));
-    if (s == m_sectionIndex.constEnd()) {
+    const qsizetype s = sectionAt(section);
+    if (s < 0) {
         addSection(section, key, value);
         return;
     }
-    Section &sec = m_sections[*s];
+    Section &sec = m_sections[s];
     QByteArray scratch;
     const QByteArrayView name = folded(key, scratch);
     // A line without '=' of that name is taken over, as the platform does.
-    qsizetype at = keyLine(*s, name);
+    qsizetype at = keyLine(s, name);
     if (const qsizetype bare = sec.bare.value(name, -1); bare >= 0 && (at < 0 || bare < at)) {
         // The line without '=' becomes the first of two lines of that key.
         sec.repeatsKeys = sec.repeatsKeys || at >= 0;
@@ -494,25 +609,25 @@ void ProfileFile::addSection(const QByteArray &section, const QByteArray &key, c
 
 void ProfileFile::removeKey(const QByteArray &section, const QByteArray &key)
 {
-    const auto s = m_sectionIndex.constFind(folded(section));
-    if (s == m_sectionIndex.constEnd())
+    const qsizetype s = sectionAt(section);
+    if (s < 0)
         return;
-    Section &sec = m_sections[*s];
+    Section &sec = m_sections[s];
     QByteArray scratch;
-    const auto k = sec.keys.constFind(folded(key, scratch));
-    if (k == sec.keys.constEnd())
+    const qsizetype at = sec.keys.value(folded(key, scratch), -1);
+    if (at < 0)
         return;
-    sec.lines.removeAt(*k);
+    sec.lines.removeAt(at);
     indexKeys(sec);
     m_modified = true;
 }
 
 void ProfileFile::removeSection(const QByteArray &section)
 {
-    const auto s = m_sectionIndex.constFind(folded(section));
-    if (s == m_sectionIndex.constEnd())
+    const qsizetype s = sectionAt(section);
+    if (s < 0)
         return;
-    m_sections.removeAt(*s);
+    m_sections.removeAt(s);
     indexSections();
     m_modified = true;
 }

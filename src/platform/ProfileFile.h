@@ -106,14 +106,37 @@ private:
         bool blankRun = false; // blank lines with their ends; end is what follows the last
         QByteArrayView text() const { return QByteArrayView(data, size); }
     };
+    // Folded names, viewing the lines or the kept pieces, to line indices:
+    // one flat table probed in place, since a record has tens of thousands.
+    class NameIndex
+    {
+    public:
+        qsizetype value(QByteArrayView name, qsizetype missing) const;
+        bool contains(QByteArrayView name) const { return value(name, -1) >= 0; }
+        // Replaces the line of a name already there, and then returns true.
+        bool insert(QByteArrayView name, qsizetype line);
+        void remove(QByteArrayView name);
+        void reserve(qsizetype names);
+        void clear();
+
+    private:
+        struct Slot
+        {
+            const char *data = nullptr;
+            quint32 size = 0;
+            qint32 line = -1; // -1 empty, -2 removed
+        };
+        qsizetype find(QByteArrayView name) const;
+        std::vector<Slot> m_slots; // a power of two, at most three quarters full
+        qsizetype m_used = 0;
+    };
     // A section line with the lines up to the next one. The first section
     // of a document holds the lines before any section line and has no name.
     struct Section
     {
         QList<Line> lines;
-        // Folded names, viewing the lines or the kept pieces.
-        QHash<QByteArrayView, qsizetype> keys; // name -> first line with that name
-        QHash<QByteArrayView, qsizetype> bare; // line -> first line of that name without '='
+        NameIndex keys; // name -> first line with that name
+        NameIndex bare; // line -> first line of that name without '='
         bool repeatsKeys = false;              // a key has more than one line
         // The line found last: records are read and written in file order,
         // and the next line is checked before the index.
@@ -147,6 +170,7 @@ private:
     bool parse(QByteArrayView content);
     void indexKeys(Section &section);
     void indexSections();
+    qsizetype sectionAt(const QByteArray &section) const; // -1 when missing
     const Line *findLine(const QByteArray &section, const QByteArray &key) const;
     qsizetype keyLine(qsizetype section, QByteArrayView foldedKey) const;
     // The value as the reader takes it: blanks at its ends and one pair of
@@ -162,6 +186,8 @@ private:
     Pieces m_pieces;
     QList<Section> m_sections;                   // never empty
     QHash<QByteArray, qsizetype> m_sectionIndex; // folded name -> first section of that name
+    mutable QByteArray m_lastSectionName;        // the section found last, as asked for
+    mutable qsizetype m_lastSectionAt = -1;
     bool m_utf8 = false;                         // the file starts with a UTF-8 byte order mark
     bool m_modified = false;
     bool m_loaded = false; // the document holds what the file held
