@@ -36,8 +36,10 @@ void processWaitingMessages()
 std::vector<PanelStrut> AppBarWin32::panels(std::uintptr_t)
 {
     APPBARDATA abd = record(0);
-    // Only the edge is used; the call's result is not examined.
-    SHAppBarMessage(ABM_GETTASKBARPOS, &abd);
+    // A failed query leaves the edge at 0, which would read as a taskbar at
+    // the left; no answer means no taskbar.
+    if (!m_shellMessage(ABM_GETTASKBARPOS, &abd))
+        return {};
     PanelStrut taskbar;
     switch (abd.uEdge) {
     case ABE_LEFT:
@@ -65,8 +67,8 @@ void AppBarWin32::reserve(std::uintptr_t window, const DockPlacement &placement)
     abd.rc.top = r.y;
     abd.rc.right = r.x + r.width;
     abd.rc.bottom = r.y + r.height;
-    SHAppBarMessage(ABM_NEW, &abd);
-    SHAppBarMessage(ABM_SETPOS, &abd);
+    m_shellMessage(ABM_NEW, &abd);
+    m_shellMessage(ABM_SETPOS, &abd);
     processWaitingMessages();
     // The place is our own computation, not the one the shell may hand back.
     SetWindowPos(reinterpret_cast<HWND>(window), HWND_TOPMOST, r.x, r.y, r.width, r.height, SWP_SHOWWINDOW);
@@ -81,5 +83,5 @@ void AppBarWin32::keepOffTaskbar(std::uintptr_t window, bool)
 void AppBarWin32::release(std::uintptr_t window)
 {
     APPBARDATA abd = record(window);
-    SHAppBarMessage(ABM_REMOVE, &abd);
+    m_shellMessage(ABM_REMOVE, &abd);
 }

@@ -10,6 +10,12 @@ namespace {
 // just before it.
 constexpr int kPastTheSecondMs = 2;
 
+// Milliseconds from a wall clock time to just past its next second.
+int msUntilNextSecond(const QTime &now)
+{
+    return 1000 - now.msec() + kPastTheSecondMs;
+}
+
 } // namespace
 
 BarClock::BarClock(DateText dateText, ClockSources sources, QObject *parent)
@@ -41,11 +47,6 @@ void BarClock::rearm()
 {
     if (m_timer)
         m_timer->start(msUntilNextSecond(m_sources.now().time()));
-}
-
-int BarClock::msUntilNextSecond(const QTime &now)
-{
-    return 1000 - now.msec() + kPastTheSecondMs;
 }
 
 bool BarClock::Timer1Timer()

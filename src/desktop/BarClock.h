@@ -42,9 +42,6 @@ public:
 
     const QString &LastClock() const { return m_lastClock; }
 
-    // Milliseconds from a wall clock time to just past its next second.
-    static int msUntilNextSecond(const QTime &now);
-
 Q_SIGNALS:
     // The new clock text (status panel 5 first, then the bar's clock).
     void clockChanged(const QString &text);

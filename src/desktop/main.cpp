@@ -2,10 +2,13 @@
 #include "KeepOffTaskbar.h"
 #include "Program.h"
 #include "SaveOnAbruptExit.h"
+#include "SingleInstance.h"
+#include "TitleBar.h"
 #include "UiSetup.h"
 #include "X11AppBar.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <QScreen>
 
@@ -19,6 +22,22 @@ int main(int argc, char **argv)
     // Every window is a tool window; the program ends only when asked to.
     QApplication::setQuitOnLastWindowClosed(false);
     UiSetup::setUpJapaneseUi(app);
+
+    // A second copy in this folder would save over the first one's record:
+    // it shows the running one's main window instead.
+    SingleInstance single(QCoreApplication::applicationDirPath());
+    if (!single.claim()) {
+        if (single.askRunningToShow())
+            return 0;
+        // Held from another machine, or by a copy that hangs: the user
+        // learns which file to remove once sure that none runs.
+        WidgetPrompts(QApplication::applicationName())
+            .error(QStringLiteral("このフォルダーでは既に Quillbar が動いていますが、応答がありません。"
+                                  "\r\nこちらは起動せずに終了します。\r\n"
+                                  "動いていないことが確かなら、次のファイルを削除してください。\r\n%1")
+                       .arg(QDir::toNativeSeparators(single.lockPath())));
+        return 1;
+    }
 
     // exit(), not quit(): quit() first asks every window to close, and the
     // bar answers a close by asking for the end, so the two would go round.
@@ -34,6 +53,7 @@ int main(int argc, char **argv)
     Program program(QCoreApplication::applicationDirPath(), *appBar);
     QObject::connect(&program, &Program::terminateRequested, &app, end, Qt::QueuedConnection);
     program.start(QGuiApplication::primaryScreen());
+    QObject::connect(&single, &SingleInstance::showRequested, program.TitleBar(), &TTitleBar::OpenClick);
     SaveOnAbruptExit abruptEnd([&program] { program.saveAtAbruptEnd(); });
 
     // The end of the desktop session arrives as a quit, which closes the

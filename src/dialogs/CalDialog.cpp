@@ -14,6 +14,9 @@ TCalForm::TCalForm(QWidget *parent) : SmallDialog(QStringLiteral("日付の選�
     CCal->setSelectionMode(QCalendarWidget::SingleSelection);
     CCal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     CCal->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
+    // The calendar keeps Enter for itself and turns it, like a double-click
+    // on a day, into activated: that is the user's OK.
+    connect(CCal, &QCalendarWidget::activated, this, [this] { done(mrOk); });
     OKBtn = addOkButton(QStringLiteral("OKBtn"), QRect(79, 196, 75, 25));
     CancelBtn = addCancelButton(QStringLiteral("CancelBtn"), QRect(159, 196, 75, 25));
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFont>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 
@@ -56,6 +57,7 @@ TFileForm::TFileForm(QString programDir, QWidget *parent)
     FileList->setSortingEnabled(false);
     // A double-click anywhere in the list counts, also below the last item.
     FileList->viewport()->installEventFilter(this);
+    FileList->installEventFilter(this);
 
     Label1 = new QLabel(QStringLiteral("デバッグ記録ファイル(The Memory Of Debug)(*.mod)"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -117,11 +119,26 @@ void TFileForm::showEvent(QShowEvent *event)
     SmallDialog::showEvent(event);
 }
 
+// With nothing selected the focus frame stands on a file without choosing
+// it; the first arrow key chooses that file instead of moving past it.
+bool TFileForm::selectCurrentOnArrow(const QKeyEvent &key)
+{
+    const bool arrow = key.key() == Qt::Key_Down || key.key() == Qt::Key_Up;
+    const bool plain = (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (!arrow || !plain || FileList->count() == 0 || !FileList->selectedItems().isEmpty())
+        return false;
+    FileList->setCurrentRow(std::max(FileList->currentRow(), 0), QItemSelectionModel::ClearAndSelect);
+    return true;
+}
+
 bool TFileForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == FileList->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         FileListDblClick();
         return true;
     }
+    if (watched == FileList && event->type() == QEvent::KeyPress &&
+        selectCurrentOnArrow(*static_cast<QKeyEvent *>(event)))
+        return true;
     return SmallDialog::eventFilter(watched, event);
 }

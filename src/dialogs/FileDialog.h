@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QListWidget;
 
@@ -41,6 +42,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool selectCurrentOnArrow(const QKeyEvent &key);
+
     QString m_programDir;
     bool m_read = false;
 };

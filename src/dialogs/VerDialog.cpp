@@ -1,14 +1,36 @@
 #include "VerDialog.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QWheelEvent>
 
 namespace {
 
+// A number that moves one step at a time: Page Up and Page Down step by one
+// like the arrow keys, and the mouse wheel passing over it changes nothing.
+class VersionNumber : public QSpinBox
+{
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) {
+            stepBy(event->key() == Qt::Key_PageUp ? 1 : -1);
+            event->accept();
+            return;
+        }
+        QSpinBox::keyPressEvent(event);
+    }
+    void wheelEvent(QWheelEvent *event) override { event->ignore(); }
+};
+
 QSpinBox *numberField(QWidget *parent, const QString &name, int x, int width, int value)
 {
-    auto *field = new QSpinBox(parent);
+    auto *field = new VersionNumber(parent);
     field->setObjectName(name);
     field->setRange(0, 1000);
     field->setSingleStep(1);

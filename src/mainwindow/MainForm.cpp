@@ -33,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -189,7 +190,10 @@ TMainBody::TMainBody(Record &record, Prompts &prompts, QWidget *parent)
     Timer1->setInterval(10);
     Timer1->start();
 
-    connect(&m_record, &Record::replaced, this, [this] { RefreshView(ViewMode::first, ViewMode::first); });
+    connect(&m_record, &Record::replaced, this, [this] {
+        m_shown = {};
+        RefreshView(ViewMode::first, ViewMode::first);
+    });
 }
 
 TMainBody::~TMainBody()
@@ -515,6 +519,11 @@ void TMainBody::RefreshView(ViewMode versionMode, ViewMode debugMode)
     MemoWrap::prepareFor(Document, text);
     if (memoText() != text)
         Document->setPlainText(toMemo(text));
+    // The edits of one entry are never undone into another.
+    const ShownEntry shown{vi, di, versions.size(), vi >= 0 ? versions[vi].Debugs.size() : 0};
+    if (shown != m_shown)
+        Document->document()->clearUndoRedoStacks();
+    m_shown = shown;
 
     const DateText &dates = m_record.dateText();
     StatusBar1->setText(versionDatePanel, vi >= 0 ? dates.format(versions[vi].Date) : QString());

@@ -172,8 +172,21 @@ private:
     int debugIndex() const;
     QString memoText() const;
 
+    // Which entry the memo showed, by place and by the counts around it: an
+    // entry added, deleted or read from a file is another entry at the
+    // same place.
+    struct ShownEntry
+    {
+        int version = -1;
+        int debug = -1;
+        qsizetype versions = 0;
+        qsizetype debugs = 0;
+        bool operator==(const ShownEntry &) const = default;
+    };
+
     Record &m_record;
     Prompts &m_prompts;
+    ShownEntry m_shown;
     Dialogs m_dialogs;
     DialogRunner m_dialogRunner;
     MenuRunner m_menuRunner;

@@ -82,8 +82,7 @@ private Q_SLOTS:
     void unchangedTextTouchesNothing();
     void changedTextRefreshesInOrder();
     void minuteFormatChangesOncePerMinute();
-    void msUntilNextSecond_data();
-    void msUntilNextSecond();
+    void realRunShowsEverySecondOnce();
     void attachedTimerTicksAndRearms();
     void ticksDuringModalDialog();
     void barLayout();
@@ -346,20 +345,25 @@ void TestDesktop::minuteFormatChangesOncePerMinute()
     QCOMPARE(diskQueries, 3);
 }
 
-void TestDesktop::msUntilNextSecond_data()
+void TestDesktop::realRunShowsEverySecondOnce()
 {
-    QTest::addColumn<QTime>("now");
-    QTest::addColumn<int>("ms");
-    QTest::newRow("on the second") << QTime(10, 0, 0, 0) << 1002;
-    QTest::newRow("half way") << QTime(10, 0, 0, 500) << 502;
-    QTest::newRow("last millisecond") << QTime(10, 0, 0, 999) << 3;
-}
-
-void TestDesktop::msUntilNextSecond()
-{
-    QFETCH(QTime, now);
-    QFETCH(int, ms);
-    QCOMPARE(BarClock::msUntilNextSecond(now), ms);
+    // The real timer for a few seconds: the text follows the wall clock
+    // second by second, none skipped and none shown twice.
+    ClockSources s = sources([] { return QDateTime::currentDateTime(); }, [] { return DiskSpace{}; });
+    s.text = [](const QDateTime &moment) {
+        return moment.toString(Qt::ISODate);
+    };
+    BarClock clock(japanese, s);
+    QStringList shown;
+    connect(&clock, &BarClock::clockChanged, this, [&shown](const QString &text) { shown << text; });
+    QTimer timer;
+    clock.attach(&timer);
+    QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 5, 10000);
+    for (qsizetype i = 1; i < shown.size(); ++i) {
+        const QDateTime before = QDateTime::fromString(shown.at(i - 1), Qt::ISODate);
+        const QDateTime after = QDateTime::fromString(shown.at(i), Qt::ISODate);
+        QVERIFY2(before.secsTo(after) == 1, qPrintable(shown.join(QStringLiteral(", "))));
+    }
 }
 
 void TestDesktop::attachedTimerTicksAndRearms()

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -52,6 +53,23 @@ public:
 
 private:
     AppBar &m_real;
+};
+
+// Every widget in the order Qt creates them, noted as each QWidget comes
+// into being, before the constructor of its own class runs.
+class CreationWatch : public QObject
+{
+public:
+    CreationWatch() { qApp->installEventFilter(this); }
+    QList<QPointer<QObject>> created;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Create && watched->isWidgetType())
+            created << watched;
+        return false;
+    }
 };
 
 } // namespace
@@ -132,22 +150,39 @@ void TestProgram::cleanup()
 
 void TestProgram::windowsCreatedInOrder()
 {
+    // A program of the test's own, watched from before its first window.
+    m_program.reset();
+    CreationWatch watch;
+    m_program = std::make_unique<Program>(m_dir->path(), *m_appBar);
+    m_program->start(QGuiApplication::primaryScreen());
+
     Program &p = *m_program;
     const QList<QWidget *> windows{p.TitleBar(), p.MainBody(),   p.FileForm(),  p.CalForm(),
                                    p.VerForm(),  p.OutSetForm(), p.InputForm(), p.AboutBox()};
-    QStringList names;
     for (QWidget *w : windows) {
         QVERIFY(w);
-        QVERIFY(w->isWindow());
-        names << w->objectName();
+        QVERIFY2(w->isWindow(), qPrintable(w->objectName()));
     }
-    QCOMPARE(names, QStringList({"TitleBar", "MainBody", "FileForm", "CalForm", "VerForm", "OutSetForm",
-                                 "InputForm", "AboutBox"}));
+    const QStringList order{"TitleBar", "MainBody",   "FileForm",  "CalForm",
+                            "VerForm",  "OutSetForm", "InputForm", "AboutBox"};
+    QStringList created;
+    for (const QPointer<QObject> &o : std::as_const(watch.created))
+        if (o && windows.contains(qobject_cast<QWidget *>(o.data())))
+            created << o->objectName();
+    QCOMPARE(created, order);
+
     // Only the bar shows at start.
     QVERIFY(p.TitleBar()->isVisible());
     for (QWidget *w : windows.mid(1))
         QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
     QCOMPARE(p.TitleBar()->barTop(), 0);
+
+    QStringList destroyed;
+    for (QWidget *w : windows)
+        connect(w, &QObject::destroyed, this, [&destroyed, name = w->objectName()] { destroyed << name; });
+    m_program.reset();
+    QStringList reversed(order.crbegin(), order.crend());
+    QCOMPARE(destroyed, reversed);
 }
 
 void TestProgram::mainWindowDropsDownAgainstTheBar()

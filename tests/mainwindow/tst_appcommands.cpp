@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -250,7 +251,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("filesAfter");
         QTest::addColumn<QString>("nameAfter");
         const QString oldFile = QStringLiteral("Old.mod");
-        const QString deleteOld = QStringLiteral("Old\r\nを削除しますか?");
+        // Each question with the kind of box that asks it.
+        const QString deleteOld = QStringLiteral("confirmYesNo: Old\r\nを削除しますか?");
+        const QString overwriteQuestion = QStringLiteral("warningYesCancel: ") + ::overwriteQuestion;
         QTest::newRow("new name, keep the old file")
             << QStringLiteral("New") << false << QList<Answer>{Answer::No} << QStringList{deleteOld}
             << QStringList{QStringLiteral("New.mod"), oldFile} << QStringLiteral("New");
@@ -297,7 +300,7 @@ private Q_SLOTS:
         QStringList questions;
         for (const auto &s : m_prompts.shown())
             if (s.kind != QLatin1String("input"))
-                questions << s.text;
+                questions << s.kind + QStringLiteral(": ") + s.text;
         QCOMPARE(questions, asked);
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), filesAfter);
         QCOMPARE(m_record->AppName(), nameAfter);
@@ -317,6 +320,8 @@ private Q_SLOTS:
         m_prompts.answerInput(QStringLiteral("Fresh"));
         m_prompts.answer(Answer::Yes);
         m_window->CNClick();
+        QCOMPARE(m_prompts.texts(QStringLiteral("confirmYesNo")),
+                 QStringList{base + QStringLiteral("\r\nを削除しますか?")});
         QCOMPARE(m_prompts.texts(QStringLiteral("notice")), QStringList{deleteFailed});
         QCOMPARE(m_record->AppName(), QStringLiteral("Fresh"));
         QVERIFY(QFile::exists(file(QStringLiteral("Fresh"))));
@@ -366,6 +371,85 @@ private Q_SLOTS:
         QVERIFY(stored(base).contains("text0-0=first diary"));
         QVERIFY(stored(base + QStringLiteral("2")).contains("text0-0=second diary"));
         QCOMPARE(m_record->AppName(), base + QStringLiteral("3"));
+    }
+
+    // ---- saves that fail: the record file to be written is read-only.
+
+    void renameWhoseSaveFailsKeepsTheNewName()
+    {
+        storeRecord(QStringLiteral("Old"), QStringLiteral("old"));
+        QVERIFY(m_record->LoadRecord(QStringLiteral("Old")));
+        m_record->SetDebugText(0, 0, QStringLiteral("renamed"));
+        const QByteArray oldFile = stored(QStringLiteral("Old"));
+        TestSupport::writeFile(file(QStringLiteral("New")), "");
+        QVERIFY(QFile::setPermissions(file(QStringLiteral("New")), QFile::ReadOwner));
+        m_prompts.answerInput(QStringLiteral("New"));
+        m_prompts.answerAlways(QStringLiteral("warningYesCancel"), Answer::Yes);
+        m_prompts.answerAlways(QStringLiteral("confirmYesNo"), Answer::No);
+
+        m_window->CNClick();
+
+        QCOMPARE(m_prompts.texts(QStringLiteral("error")),
+                 QStringList{file(QStringLiteral("New")) + QStringLiteral(" に書き込めません")});
+        QCOMPARE(m_prompts.shown().constLast().kind, QStringLiteral("error"));
+        QCOMPARE(m_record->AppName(), QStringLiteral("New"));
+        QCOMPARE(m_window->panelText(6), QStringLiteral("New"));
+        QCOMPARE(entry(), QStringLiteral("renamed"));
+        QCOMPARE(stored(QStringLiteral("Old")), oldFile);
+        QCOMPARE(stored(QStringLiteral("New")), QByteArray());
+        // Once the file can be written, the record goes under the new name.
+        QVERIFY(QFile::setPermissions(file(QStringLiteral("New")), QFile::ReadOwner | QFile::WriteOwner));
+        m_window->Save1Click();
+        QVERIFY(stored(QStringLiteral("New")).contains("text0-0=renamed"));
+    }
+
+    void newWhoseSaveFailsKeepsTheRecord()
+    {
+        TestSupport::writeFile(file(base), "");
+        QVERIFY(QFile::setPermissions(file(base), QFile::ReadOwner));
+        m_record->SetDebugText(0, 0, QStringLiteral("kept"));
+        m_record->AddVersion(2, 0, 0, 0);
+        m_window->RefreshView(TMainBody::ViewMode::last, TMainBody::ViewMode::first);
+        const QString before = TestSupport::summary(m_record->Versions());
+
+        m_window->New2Click();
+
+        QCOMPARE(m_prompts.texts(QStringLiteral("error")).size(), 1);
+        QCOMPARE(m_prompts.shown().size(), 1);
+        QCOMPARE(TestSupport::summary(m_record->Versions()), before);
+        QCOMPARE(m_record->AppName(), base);
+        QCOMPARE(m_window->panelText(6), base);
+        QCOMPARE(m_window->Ver->count(), 2);
+        QCOMPARE(m_window->Ver->currentIndex(), 1);
+        QCOMPARE(stored(base), QByteArray());
+        QVERIFY(QFile::setPermissions(file(base), QFile::ReadOwner | QFile::WriteOwner));
+    }
+
+    // A record file the load refuses: an error box, and the window goes on
+    // showing the record that was open, which was saved first.
+    void openWhoseLoadIsRefusedChangesNothing()
+    {
+        TestSupport::writeFile(file(QStringLiteral("Huge")), "[version]\r\ncount=2000000000\r\n");
+        m_record->SetDebugText(0, 0, QStringLiteral("typed"));
+        m_record->AddVersion(2, 0, 0, 0);
+        m_record->SetDebugText(1, 0, QStringLiteral("second"));
+        m_window->RefreshView(TMainBody::ViewMode::last, TMainBody::ViewMode::first);
+        const QString before = TestSupport::summary(m_record->Versions());
+        m_choice = QStringLiteral("Huge.mod");
+        m_chooserResult = 1;
+
+        m_window->Open2Click();
+
+        QVERIFY(stored(base).contains("text0-0=typed"));
+        QCOMPARE(m_prompts.texts(QStringLiteral("error")).size(), 1);
+        QCOMPARE(m_prompts.shown().size(), 1);
+        QCOMPARE(m_record->AppName(), base);
+        QCOMPARE(m_window->panelText(6), base);
+        QCOMPARE(TestSupport::summary(m_record->Versions()), before);
+        QCOMPARE(m_window->Ver->count(), 2);
+        QCOMPARE(m_window->Ver->currentIndex(), 1);
+        QCOMPARE(m_window->Document->toPlainText(), QStringLiteral("second"));
+        QCOMPARE(m_window->panelText(1), m_record->dateText().format(m_record->Versions()[1].Date));
     }
 
     // The record stored by an earlier run under the initial name survives

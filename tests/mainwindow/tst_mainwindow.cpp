@@ -406,6 +406,73 @@ private Q_SLOTS:
         QCOMPARE(memo(), QStringLiteral("C1修正\n済み"));
     }
 
+    // Typing makes the memo equal the text of the entry selected next, so
+    // the memo stays as it is; its undo history must not come along.
+    void undoBelongsToOneEntry_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("another entry") << "entry";
+        QTest::newRow("another version") << "version";
+        QTest::newRow("an entry added") << "add";
+        QTest::newRow("the entry deleted, the next one first") << "delete";
+        QTest::newRow("another record read") << "load";
+    }
+    void undoBelongsToOneEntry()
+    {
+        QFETCH(QString, how);
+        TMainBody &w = *m_window;
+        Record &r = *m_record;
+        // The text typed ends in "d"; the other entry holds the whole text.
+        QString whole = QStringLiteral("abcd");
+        if (how == QLatin1String("add"))
+            whole = defaultText;
+        r.SetDebugText(0, 0, whole.chopped(1));
+        if (how == QLatin1String("entry") || how == QLatin1String("delete")) {
+            r.AddDebug(0);
+            r.SetDebugText(0, 1, whole);
+        } else if (how == QLatin1String("version")) {
+            r.AddVersion(2, 0, 0, 0);
+            r.SetDebugText(1, 0, whole);
+        } else if (how == QLatin1String("load")) {
+            TestSupport::writeFile(m_dir->filePath(QStringLiteral("Other.mod")),
+                                   "[debug]\r\ntext0-0=" + whole.toLatin1() + "\r\n");
+        }
+        w.RefreshView(Mode::first, Mode::first);
+        w.Document->setFocus();
+        w.Document->moveCursor(QTextCursor::End);
+        type(w.Document, whole.right(1));
+        QCOMPARE(r.Versions()[0].Debugs[0].Text, whole);
+
+        if (how == QLatin1String("entry")) {
+            w.Debug->setFocus();
+            QTest::keyClick(w.Debug, Qt::Key_Down);
+        } else if (how == QLatin1String("version")) {
+            w.Ver->setFocus();
+            QTest::keyClick(w.Ver, Qt::Key_Down);
+        } else if (how == QLatin1String("add")) {
+            w.AddDeb->trigger();
+        } else if (how == QLatin1String("delete")) {
+            m_prompts.answer(Prompts::Answer::Yes);
+            w.DelDeb->trigger();
+        } else {
+            QVERIFY(r.LoadRecord(QStringLiteral("Other")));
+        }
+        QCOMPARE(memo(), whole);
+        const QString before = summary(r.Versions());
+
+        w.Document->setFocus();
+        QTest::keyClick(w.Document, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(memo(), whole);
+        QCOMPARE(summary(r.Versions()), before);
+
+        // The entry's own edits still undo.
+        type(w.Document, QStringLiteral("x"));
+        QCOMPARE(memo(), whole + QLatin1Char('x'));
+        QTest::keyClick(w.Document, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(memo(), whole);
+        QCOMPARE(summary(r.Versions()), before);
+    }
+
     // Text from an input method arrives as a whole and goes in as well.
     void inputMethodTextReachesTheEntry()
     {

@@ -14,16 +14,19 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 
 #include <csignal>
@@ -913,6 +916,128 @@ private Q_SLOTS:
         QCOMPARE(TestSupport::readFile(target), first);
         QCOMPARE(proposals, (QStringList{QString(), target}));
         QCOMPARE(m_commands->lastFileName(), target);
+        QVERIFY(m_prompts->shown().isEmpty());
+    }
+
+private:
+    // The real save dialog, answered as a user answers it.
+    struct SaveDialogSeen
+    {
+        bool shown = false;
+        QString objectName;
+        bool nonNative = false;
+        bool save = false;
+        bool asksBeforeOverwrite = false;
+        bool ownedByTheWindow = false;
+        QString suffix;
+        QStringList filters;
+        QString selectedFilter;
+        QString directory;
+        QString offeredName;
+        QStringList questions;
+        bool openAfterNo = false;
+    };
+
+    // Once the next modal box is up, records its text and clicks a button.
+    static void answerNextQuestion(QMessageBox::StandardButton answer, QStringList *texts)
+    {
+        QTimer::singleShot(0, [answer, texts] {
+            QMessageBox *box = nullptr;
+            QTest::qWaitFor(
+                [&box] { return (box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())); },
+                2000);
+            if (!box)
+                return;
+            *texts << box->text();
+            box->button(answer)->click();
+        });
+    }
+
+    // typed: what goes into the name field (nothing: the name offered);
+    // overwrite: a question is expected, answered No first, then Yes.
+    SaveDialogSeen runSaveDialog(const QString &typed, bool overwrite, bool escape = false)
+    {
+        SaveDialogSeen seen;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !QTest::qWaitForWindowActive(dialog))
+                return;
+            seen.shown = true;
+            seen.objectName = dialog->objectName();
+            seen.nonNative = dialog->testOption(QFileDialog::DontUseNativeDialog);
+            seen.save = dialog->acceptMode() == QFileDialog::AcceptSave;
+            seen.asksBeforeOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+            seen.ownedByTheWindow = dialog->parentWidget() && dialog->parentWidget()->objectName() == "owner";
+            seen.suffix = dialog->defaultSuffix();
+            seen.filters = dialog->nameFilters();
+            seen.selectedFilter = dialog->selectedNameFilter();
+            seen.directory = dialog->directory().absolutePath();
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            seen.offeredName = name->text();
+            if (escape) {
+                QTest::keyClick(name, Qt::Key_Escape);
+                return;
+            }
+            if (!typed.isEmpty()) {
+                name->selectAll();
+                QTest::keyClicks(name, typed);
+            }
+            if (overwrite) {
+                answerNextQuestion(QMessageBox::No, &seen.questions);
+                QTest::keyClick(name, Qt::Key_Return);
+                seen.openAfterNo = dialog->isVisible();
+                answerNextQuestion(QMessageBox::Yes, &seen.questions);
+            }
+            QTest::keyClick(name, Qt::Key_Return);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        m_commands->O4Click();
+        return seen;
+    }
+
+private Q_SLOTS:
+    void saveDialogAsTheUserMeetsIt()
+    {
+        QWidget owner;
+        owner.setObjectName(QStringLiteral("owner"));
+        m_commands = std::make_unique<ReportCommands>(*m_record, *m_settings, *m_info, *m_prompts, &owner);
+        const QString target = m_dir->filePath(QStringLiteral("report.txt"));
+
+        // First output: nothing offered; the name typed gets ".txt".
+        const SaveDialogSeen first = runSaveDialog(m_dir->filePath(QStringLiteral("report")), false);
+        QVERIFY(first.shown);
+        QCOMPARE(first.objectName, QStringLiteral("Save"));
+        QVERIFY(first.nonNative);
+        QVERIFY(first.save);
+        QVERIFY(first.asksBeforeOverwrite);
+        QVERIFY(first.ownedByTheWindow);
+        QCOMPARE(first.suffix, QStringLiteral("txt"));
+        QCOMPARE(first.filters, (QStringList{"テキストファイル(*.txt)", "全てのファイル(*.*)"}));
+        QCOMPARE(first.selectedFilter, QStringLiteral("テキストファイル(*.txt)"));
+        QCOMPARE(first.offeredName, QString());
+        QVERIFY(first.questions.isEmpty());
+        const QByteArray report = TestSupport::readFile(target);
+        QCOMPARE(report, cp932(m_commands->BuildReport()));
+        QCOMPARE(m_commands->lastFileName(), target);
+
+        // Second output: the file chosen last is offered; taking it asks
+        // first, No goes back to the dialog, Yes replaces the file.
+        TestSupport::writeFile(target, "old");
+        const SaveDialogSeen second = runSaveDialog(QString(), true);
+        QVERIFY(second.shown);
+        QCOMPARE(second.offeredName, QStringLiteral("report.txt"));
+        QCOMPARE(second.directory, QDir(m_dir->path()).absolutePath());
+        QCOMPARE(second.questions.size(), 2);
+        QVERIFY2(second.questions[0].contains(QStringLiteral("report.txt")), qPrintable(second.questions[0]));
+        QVERIFY(second.openAfterNo);
+        QCOMPARE(TestSupport::readFile(target), report);
+
+        // Escape: no file, nothing written.
+        TestSupport::writeFile(target, "old");
+        const SaveDialogSeen third = runSaveDialog(QString(), false, true);
+        QVERIFY(third.shown);
+        QCOMPARE(TestSupport::readFile(target), QByteArray("old"));
         QVERIFY(m_prompts->shown().isEmpty());
     }
 

@@ -24,6 +24,8 @@ void ScriptedPrompts::error(const QString &text)
 Prompts::Answer ScriptedPrompts::next(const QString &kind, const QString &text)
 {
     m_shown.append({kind, text});
+    if (m_answers.isEmpty() && m_standing.contains(kind))
+        return m_standing.value(kind);
     if (m_answers.isEmpty()) {
         QTest::qFail(qPrintable(QStringLiteral("unexpected question: ") + text), __FILE__, __LINE__);
         return Answer::Cancel;

@@ -2,6 +2,7 @@
 
 #include "Prompts.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -22,10 +23,17 @@ public:
     // The next answers, used in order.
     void answer(Answer a) { m_answers.append(a); }
     void answerInput(std::optional<QString> text) { m_inputs.append(text); }
+    // The answer to every question of a kind that the script leaves open,
+    // for a test that holds whether or not that question is asked.
+    void answerAlways(const QString &kind, Answer a) { m_standing.insert(kind, a); }
 
     const QList<Shown> &shown() const { return m_shown; }
     QStringList texts(const QString &kind) const;
-    void clear() { m_shown.clear(); }
+    void clear()
+    {
+        m_shown.clear();
+        m_standing.clear();
+    }
     bool scriptUsedUp() const { return m_answers.isEmpty() && m_inputs.isEmpty(); }
 
     void notice(const QString &text) override;
@@ -46,4 +54,5 @@ private:
     QList<Answer> m_answers;
     QList<std::optional<QString>> m_inputs;
     QList<Shown> m_shown;
+    QHash<QString, Answer> m_standing;
 };
