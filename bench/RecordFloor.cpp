@@ -1,6 +1,6 @@
 #include "RecordFloor.h"
 
-#include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -46,13 +46,7 @@ private:
 void appendNumber(std::string &out, long n)
 {
     char digits[24];
-    int k = 0;
-    do {
-        digits[k++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n > 0);
-    while (k > 0)
-        out.push_back(digits[--k]);
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
 }
 
 void appendDay(std::string &out, Day day)
@@ -75,9 +69,9 @@ bool appendText(Converter &cp932, const std::u16string &text, std::string &out, 
     if (!cp932.append(reinterpret_cast<const char *>(text.data()), text.size() * 2, scratch, text.size() * 2))
         return false;
     const size_t n = scratch.size();
-    const bool quote = n > 0
-        && (isBlank(scratch.front()) || isBlank(scratch.back())
-            || (n >= 2 && (scratch.front() == '"' || scratch.front() == '\'') && scratch.back() == scratch.front()));
+    const bool quote = n > 0 && (isBlank(scratch.front()) || isBlank(scratch.back()) ||
+                                 (n >= 2 && (scratch.front() == '"' || scratch.front() == '\'') &&
+                                  scratch.back() == scratch.front()));
     if (quote)
         out.push_back('"');
     // CR and LF are never the second byte of a double-byte character.
@@ -114,8 +108,8 @@ bool writeFile(const std::string &path, const std::string &bytes)
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)
         return false;
-    const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size())
-        && ::fdatasync(fd) == 0;
+    const bool written =
+        ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && ::fdatasync(fd) == 0;
     if (::close(fd) != 0 || !written)
         return false;
     return std::rename(temp.c_str(), path.c_str()) == 0;

@@ -49,8 +49,8 @@ QByteArray fileFor(const QString &kind)
         return out;
     }
     return QByteArrayLiteral("[version]\r\ncount=1\r\nname0=1.0.0.0\r\ndate0=2026/12/16\r\n"
-                             "[debug]\r\ncount0=1\r\ntext0-0=")
-        + QByteArray(lineBytes, 'x') + QByteArrayLiteral("\r\ndate0-0=2026/12/16\r\n");
+                             "[debug]\r\ncount0=1\r\ntext0-0=") +
+           QByteArray(lineBytes, 'x') + QByteArrayLiteral("\r\ndate0-0=2026/12/16\r\n");
 }
 
 // The peak resident size of this process image. getrusage() would report
@@ -85,8 +85,9 @@ int runOne(QApplication &app, const QString &name, const QString &dir)
     app.processEvents();
     const double ms = t.nsecsElapsed() / 1e6;
     const qsizetype shown = window.Document->document()->characterCount() - 1;
-    std::printf("%-6s %10lld %10.0f %10.1f %10.1f %10lld\n", qPrintable(kind), static_cast<long long>(fileBytes), ms,
-                before / 1024.0, peakKb() / 1024.0, static_cast<long long>(shown));
+    std::printf("%-6s %10lld %10.0f %10.1f %10.1f %10lld\n", qPrintable(kind),
+                static_cast<long long>(fileBytes), ms, before / 1024.0, peakKb() / 1024.0,
+                static_cast<long long>(shown));
     return 0;
 }
 

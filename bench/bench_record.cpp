@@ -94,8 +94,8 @@ Timing measure(const QString &dir, int entries)
             qFatal("load failed");
         load = std::min(load, t.nsecsElapsed() / 1e6);
     }
-    return {save, load, QFile(record.recordPath()).size(), floorSave, floorLoad,
-            contents(record.recordPath()) == contents(floorPath)};
+    return {save,      load,      QFile(record.recordPath()).size(),
+            floorSave, floorLoad, contents(record.recordPath()) == contents(floorPath)};
 }
 
 } // namespace

@@ -45,16 +45,18 @@ void keepLinear(QPlainTextEdit *memo)
 {
     // The document announces a change before it lays the text out, so the
     // new text is laid out in the mode it needs.
-    QObject::connect(memo->document(), &QTextDocument::contentsChange, memo, [memo](int at, int removed, int added) {
-        const bool anywhere = memo->wordWrapMode() == QTextOption::WrapAnywhere;
-        bool wanted = anywhere;
-        if (!anywhere && added > 0)
-            wanted = blocksHaveLongRun(memo->document(), at, at + added);
-        else if (anywhere && removed > 0)
-            wanted = hasLongRun(memo->document()->toPlainText());
-        if (wanted != anywhere)
-            memo->setWordWrapMode(wanted ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    });
+    QObject::connect(memo->document(), &QTextDocument::contentsChange, memo,
+                     [memo](int at, int removed, int added) {
+                         const bool anywhere = memo->wordWrapMode() == QTextOption::WrapAnywhere;
+                         bool wanted = anywhere;
+                         if (!anywhere && added > 0)
+                             wanted = blocksHaveLongRun(memo->document(), at, at + added);
+                         else if (anywhere && removed > 0)
+                             wanted = hasLongRun(memo->document()->toPlainText());
+                         if (wanted != anywhere)
+                             memo->setWordWrapMode(wanted ? QTextOption::WrapAnywhere
+                                                          : QTextOption::WrapAtWordBoundaryOrAnywhere);
+                     });
 }
 
 } // namespace MemoWrap

@@ -61,17 +61,18 @@ constexpr const char *utf16 = "UTF-16BE";
 // Opening a descriptor costs more than converting a line, and records
 // convert thousands of them: one per thread and direction. The code page
 // keeps no shift state, so a descriptor left after a refused sequence is
-// ready for the next text.
+// ready for the next text. They are never closed: the save at exit() runs
+// after the thread's own objects are gone.
 Iconv &toCp932()
 {
-    thread_local Iconv cd("CP932", utf16);
-    return cd;
+    thread_local Iconv *const cd = new Iconv("CP932", utf16);
+    return *cd;
 }
 
 Iconv &fromCp932()
 {
-    thread_local Iconv cd(utf16, "CP932");
-    return cd;
+    thread_local Iconv *const cd = new Iconv(utf16, "CP932");
+    return *cd;
 }
 
 bool isAscii(const QString &text)

@@ -254,7 +254,7 @@ char *ProfileFile::Pieces::room(qsizetype bytes)
 {
     if (bytes > m_left) {
         const qsizetype size = std::max(pieceChunk, bytes);
-        m_chunks.push_back(std::make_unique<char[]>(static_cast<size_t>(size)));
+        m_chunks.push_back(std::make_shared_for_overwrite<char[]>(static_cast<size_t>(size)));
         m_free = m_chunks.back().get();
         m_left = size;
     }
@@ -370,7 +370,8 @@ bool ProfileFile::parse(QByteArrayView content)
     qsizetype runFrom = -1; // start of the blank lines not yet added
     auto addRun = [&](qsizetype to) {
         if (runFrom >= 0 && to > runFrom)
-            m_sections.last().lines.append(Line{p + runFrom, static_cast<quint32>(to - runFrom), noEnd, true});
+            m_sections.last().lines.append(
+                Line{p + runFrom, static_cast<quint32>(to - runFrom), noEnd, true});
         runFrom = -1;
     };
     // Adds the line from..to with its end; false when it is too long to hold.
@@ -464,8 +465,8 @@ qsizetype ProfileFile::keyLine(qsizetype section, QByteArrayView foldedKey) cons
         // is that key's only line.
         const Line &next = sec.lines.at(sec.lastLine + 1);
         const QByteArrayView text = next.text();
-        if (!next.blankRun && text.size() > foldedKey.size() && text.at(foldedKey.size()) == '='
-            && text.startsWith(foldedKey))
+        if (!next.blankRun && text.size() > foldedKey.size() && text.at(foldedKey.size()) == '=' &&
+            text.startsWith(foldedKey))
             return ++sec.lastLine;
     }
     const qsizetype at = sec.keys.value(foldedKey, -1);
@@ -498,7 +499,7 @@ const ProfileFile::Line *ProfileFile::findLine(const QByteArray &section, const 
 }
 
 std::optional<QByteArrayView> ProfileFile::storedValue(const QByteArray &section, const QByteArray &key,
-                                                      QByteArray &scratch) const
+                                                       QByteArray &scratch) const
 {
     const Line *line = findLine(section, key);
     if (!line)

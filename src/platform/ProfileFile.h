@@ -26,8 +26,6 @@ class ProfileFile
 {
 public:
     explicit ProfileFile(QString path);
-    ProfileFile(const ProfileFile &) = delete;
-    ProfileFile &operator=(const ProfileFile &) = delete;
 
     // Reads the file. A missing or unreadable file is an empty document.
     // Returns false only when an existing file could not be read, or holds
@@ -102,7 +100,7 @@ private:
     {
         const char *data = nullptr;
         quint32 size = 0;
-        quint8 end = 0;         // index of its line end in lineEnds()
+        quint8 end = 0;        // index of its line end in lineEnds()
         bool blankRun = false; // blank lines with their ends; end is what follows the last
         QByteArrayView text() const { return QByteArrayView(data, size); }
     };
@@ -135,17 +133,30 @@ private:
     struct Section
     {
         QList<Line> lines;
-        NameIndex keys; // name -> first line with that name
-        NameIndex bare; // line -> first line of that name without '='
-        bool repeatsKeys = false;              // a key has more than one line
+        NameIndex keys;           // name -> first line with that name
+        NameIndex bare;           // line -> first line of that name without '='
+        bool repeatsKeys = false; // a key has more than one line
         // The line found last: records are read and written in file order,
         // and the next line is checked before the index.
         mutable qsizetype lastLine = -1;
     };
-    // Written lines and folded names live in chunks that never move.
+    // Written lines and folded names live in chunks that never move. A copy
+    // of the document shares the chunks, and writes its own into new ones.
     class Pieces
     {
     public:
+        Pieces() = default;
+        Pieces(const Pieces &other) : m_chunks(other.m_chunks) {}
+        Pieces &operator=(const Pieces &other)
+        {
+            m_chunks = other.m_chunks;
+            m_free = nullptr;
+            m_left = 0;
+            return *this;
+        }
+        Pieces(Pieces &&) = default;
+        Pieces &operator=(Pieces &&) = default;
+
         QByteArrayView keep(QByteArrayView bytes);
         QByteArrayView keep(QByteArrayView name, QByteArrayView value); // name=value
         void clear();
@@ -153,7 +164,7 @@ private:
     private:
         char *room(qsizetype bytes);
 
-        std::vector<std::unique_ptr<char[]>> m_chunks;
+        std::vector<std::shared_ptr<char[]>> m_chunks;
         char *m_free = nullptr;
         qsizetype m_left = 0;
     };
@@ -188,7 +199,7 @@ private:
     QHash<QByteArray, qsizetype> m_sectionIndex; // folded name -> first section of that name
     mutable QByteArray m_lastSectionName;        // the section found last, as asked for
     mutable qsizetype m_lastSectionAt = -1;
-    bool m_utf8 = false;                         // the file starts with a UTF-8 byte order mark
+    bool m_utf8 = false; // the file starts with a UTF-8 byte order mark
     bool m_modified = false;
     bool m_loaded = false; // the document holds what the file held
 };

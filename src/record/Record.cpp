@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <charconv>
 #include <utility>
 
 namespace {
@@ -78,13 +79,8 @@ private:
     void appendNumber(int n)
     {
         char digits[12];
-        int k = 0;
-        do {
-            digits[k++] = static_cast<char>('0' + n % 10);
-            n /= 10;
-        } while (n > 0);
-        while (k > 0)
-            m_name.append(digits[--k]);
+        const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+        m_name.append(digits, end - digits);
     }
 
     QByteArray m_name;
