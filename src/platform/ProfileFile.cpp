@@ -163,14 +163,15 @@ quint32 nameHash(QByteArrayView name)
 
 } // namespace
 
-qsizetype ProfileFile::NameIndex::find(QByteArrayView name) const
+qsizetype ProfileFile::NameIndex::find(QByteArrayView name, quint32 hash) const
 {
     const size_t mask = m_slots.size() - 1;
-    for (size_t i = nameHash(name) & mask;; i = (i + 1) & mask) {
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot &slot = m_slots[i];
         if (slot.line == -1)
             return static_cast<qsizetype>(i);
-        if (slot.line >= 0 && slot.size == name.size() && QByteArrayView(slot.data, slot.size) == name)
+        if (slot.hash == hash && slot.line >= 0 && slot.size == name.size() &&
+            QByteArrayView(slot.data, slot.size) == name)
             return static_cast<qsizetype>(i);
     }
 }
@@ -179,17 +180,18 @@ qsizetype ProfileFile::NameIndex::value(QByteArrayView name, qsizetype missing) 
 {
     if (m_slots.empty())
         return missing;
-    const Slot &slot = m_slots[static_cast<size_t>(find(name))];
+    const Slot &slot = m_slots[static_cast<size_t>(find(name, nameHash(name)))];
     return slot.line >= 0 ? slot.line : missing;
 }
 
 bool ProfileFile::NameIndex::insert(QByteArrayView name, qsizetype line)
 {
-    if ((m_used + 1) * 4 > static_cast<qsizetype>(m_slots.size()) * 3)
+    if ((m_used + 1) * 2 > static_cast<qsizetype>(m_slots.size()))
         reserve(std::max<qsizetype>(m_used + 1, 8) * 2);
-    Slot &slot = m_slots[static_cast<size_t>(find(name))];
+    const quint32 hash = nameHash(name);
+    Slot &slot = m_slots[static_cast<size_t>(find(name, hash))];
     if (slot.line == -1) {
-        slot = Slot{name.data(), static_cast<quint32>(name.size()), static_cast<qint32>(line)};
+        slot = Slot{name.data(), static_cast<quint32>(name.size()), hash, static_cast<qint32>(line)};
         ++m_used;
         return false;
     }
@@ -201,7 +203,7 @@ void ProfileFile::NameIndex::remove(QByteArrayView name)
 {
     if (m_slots.empty())
         return;
-    Slot &slot = m_slots[static_cast<size_t>(find(name))];
+    Slot &slot = m_slots[static_cast<size_t>(find(name, nameHash(name)))];
     if (slot.line >= 0)
         slot.line = -2; // still counted: probes go past it
 }
@@ -209,7 +211,7 @@ void ProfileFile::NameIndex::remove(QByteArrayView name)
 void ProfileFile::NameIndex::reserve(qsizetype names)
 {
     size_t size = 16;
-    while (static_cast<qsizetype>(size) * 3 < names * 4)
+    while (static_cast<qsizetype>(size) < names * 2)
         size *= 2;
     if (size <= m_slots.size())
         return;
@@ -219,7 +221,7 @@ void ProfileFile::NameIndex::reserve(qsizetype names)
     for (const Slot &slot : old) {
         if (slot.line < 0)
             continue;
-        m_slots[static_cast<size_t>(find(QByteArrayView(slot.data, slot.size)))] = slot;
+        m_slots[static_cast<size_t>(find(QByteArrayView(slot.data, slot.size), slot.hash))] = slot;
         ++m_used;
     }
 }

@@ -122,10 +122,11 @@ private:
         {
             const char *data = nullptr;
             quint32 size = 0;
+            quint32 hash = 0; // compared first, so probes seldom read a name
             qint32 line = -1; // -1 empty, -2 removed
         };
-        qsizetype find(QByteArrayView name) const;
-        std::vector<Slot> m_slots; // a power of two, at most three quarters full
+        qsizetype find(QByteArrayView name, quint32 hash) const;
+        std::vector<Slot> m_slots; // a power of two, at most half full
         qsizetype m_used = 0;
     };
     // A section line with the lines up to the next one. The first section
