@@ -3,6 +3,7 @@
 #include "DockEdge.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // The window system's side of docking the bar. Windows are named by their
@@ -28,6 +29,11 @@ public:
 
     // Gives the strip back.
     virtual void release(std::uintptr_t window) = 0;
+
+    // changed runs whenever the panels may have come, gone or moved (a
+    // panel that starts again after a change of the screen, say), in the
+    // message loop; an empty one stops that. Not every system tells.
+    virtual void watchPanels(std::function<void()> changed) { (void)changed; }
 };
 
 // For a platform without docking (the offscreen one): no panels, nothing

@@ -3,53 +3,81 @@
 #include <algorithm>
 #include <cmath>
 
-DockEdge dockEdgeForPanels(const std::vector<PanelStrut> &panels)
-{
-    const auto any = [&panels](auto reserves) {
-        return std::any_of(panels.begin(), panels.end(), reserves);
-    };
-    if (any([](const PanelStrut &p) { return p.bottom > 0; }))
-        return DockEdge::Top;
-    if (any([](const PanelStrut &p) { return p.top > 0 || p.left > 0 || p.right > 0; }))
-        return DockEdge::Bottom;
-    return DockEdge::Top;
-}
-
-int barTop(DockEdge edge, int screenHeight)
-{
-    return edge == DockEdge::Top ? 0 : screenHeight - kBarHeight;
-}
-
 namespace {
 
-std::uint32_t device(int logical, double ratio)
+// Whether the inclusive span [start, end] meets [from, from + length).
+bool meets(long start, long end, long from, long length)
 {
-    return static_cast<std::uint32_t>(std::max(0L, std::lround(logical * ratio)));
+    return start < from + length && end >= from;
+}
+
+long within(long reach, long length)
+{
+    return std::clamp(reach, 0L, length);
 }
 
 } // namespace
 
-DockPlacement dockPlacement(DockEdge edge, const BarRect &screen, const BarRect &desktop,
+ScreenInsets insetsOnScreen(const std::vector<PanelStrut> &panels, const BarRect &screen, const BarRect &root)
+{
+    ScreenInsets taken;
+    const long rootRight = long(root.x) + root.width;
+    const long rootBottom = long(root.y) + root.height;
+    const long screenRight = long(screen.x) + screen.width;
+    const long screenBottom = long(screen.y) + screen.height;
+    for (const PanelStrut &p : panels) {
+        if (p.top > 0 && meets(p.topStart, p.topEnd, screen.x, screen.width))
+            taken.top = std::max(taken.top, within(root.y + p.top - screen.y, screen.height));
+        if (p.bottom > 0 && meets(p.bottomStart, p.bottomEnd, screen.x, screen.width))
+            taken.bottom =
+                std::max(taken.bottom, within(screenBottom - (rootBottom - p.bottom), screen.height));
+        if (p.left > 0 && meets(p.leftStart, p.leftEnd, screen.y, screen.height))
+            taken.left = std::max(taken.left, within(root.x + p.left - screen.x, screen.width));
+        if (p.right > 0 && meets(p.rightStart, p.rightEnd, screen.y, screen.height))
+            taken.right = std::max(taken.right, within(screenRight - (rootRight - p.right), screen.width));
+    }
+    return taken;
+}
+
+DockSpot dockSpot(const ScreenInsets &taken)
+{
+    if (taken.bottom > 0)
+        return {DockEdge::Top, taken.top};
+    if (taken.top > 0 || taken.left > 0 || taken.right > 0)
+        return {DockEdge::Bottom, 0};
+    return {DockEdge::Top, 0};
+}
+
+DockPlacement dockPlacement(const DockSpot &spot, const BarRect &screen, const BarRect &root,
                             double devicePixelRatio)
 {
-    DockPlacement p;
-    p.edge = edge;
-    p.window = {screen.x, screen.y + barTop(edge, screen.height), screen.width, kBarHeight};
-    const auto scaled = [devicePixelRatio](int v) {
-        return static_cast<int>(std::lround(v * devicePixelRatio));
+    const auto device = [devicePixelRatio](double logical) {
+        return static_cast<int>(std::lround(logical * devicePixelRatio));
     };
-    p.deviceWindow = {scaled(p.window.x), scaled(p.window.y), scaled(p.window.width),
-                      scaled(p.window.height)};
+    const auto logical = [devicePixelRatio](double device) {
+        return static_cast<int>(std::lround(device / devicePixelRatio));
+    };
+    const int height = device(kBarHeight);
+    const long inset = std::clamp(spot.inset, 0L, long(std::max(0, screen.height - height)));
 
-    const std::uint32_t startX = device(screen.x - desktop.x, devicePixelRatio);
-    const std::uint32_t endX = device(screen.x + screen.width - desktop.x, devicePixelRatio) - 1;
-    if (edge == DockEdge::Top) {
-        // A screen lower than the desktop's top still reserves from the root's top.
-        p.strutPartial[2] = device(p.window.y + kBarHeight - desktop.y, devicePixelRatio);
+    DockPlacement p;
+    p.edge = spot.edge;
+    const int y = spot.edge == DockEdge::Top ? screen.y + int(inset) : screen.y + screen.height - height;
+    p.deviceWindow = {screen.x, y, screen.width, height};
+    p.window = {screen.x, screen.y + logical(y - screen.y), logical(screen.width), kBarHeight};
+
+    const auto cardinal = [](long v) {
+        return static_cast<std::uint32_t>(std::max(0L, v));
+    };
+    const std::uint32_t startX = cardinal(long(screen.x) - root.x);
+    const std::uint32_t endX = cardinal(long(screen.x) + screen.width - root.x - 1);
+    if (spot.edge == DockEdge::Top) {
+        // A screen lower than the root's top still reserves from the root's top.
+        p.strutPartial[2] = cardinal(long(y) + height - root.y);
         p.strutPartial[8] = startX;
         p.strutPartial[9] = endX;
     } else {
-        p.strutPartial[3] = device(desktop.y + desktop.height - p.window.y, devicePixelRatio);
+        p.strutPartial[3] = cardinal(long(root.y) + root.height - y);
         p.strutPartial[10] = startX;
         p.strutPartial[11] = endX;
     }

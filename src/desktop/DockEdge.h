@@ -1,33 +1,33 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
 // The edge decision and the geometry of the bar, kept free of any window
 // system and of Qt, so that the X11 and the Windows docking share them and
-// tests can drive them with tables.
+// tests can drive them with tables. Everything that meets the window
+// system is in device pixels; only the bar's window has logical ones too.
 
 enum class DockEdge { Top, Bottom };
 
 inline constexpr int kBarHeight = 32;
 
-// What another window reserves at each screen edge, in pixels (0: nothing).
+// What another window reserves, as _NET_WM_STRUT_PARTIAL has it: the width
+// of the strip at each edge of the whole root window (0: nothing), and the
+// span along that edge the strip covers (inclusive; by default all of it).
 struct PanelStrut
 {
     long left = 0;
     long right = 0;
     long top = 0;
     long bottom = 0;
+    long leftStart = 0, leftEnd = LONG_MAX;
+    long rightStart = 0, rightEnd = LONG_MAX;
+    long topStart = 0, topEnd = LONG_MAX;
+    long bottomStart = 0, bottomEnd = LONG_MAX;
 };
-
-// A panel at the bottom puts the bar at the top, whatever else there is;
-// otherwise a panel at the top, left or right puts it at the bottom; with no
-// panel at all the bar takes the top.
-DockEdge dockEdgeForPanels(const std::vector<PanelStrut> &panels);
-
-// The y of the bar's window on a screen of the given height.
-int barTop(DockEdge edge, int screenHeight);
 
 struct BarRect
 {
@@ -38,11 +38,41 @@ struct BarRect
     bool operator==(const BarRect &) const = default;
 };
 
+// How far the panels reach into one screen from each of its edges.
+struct ScreenInsets
+{
+    long left = 0;
+    long right = 0;
+    long top = 0;
+    long bottom = 0;
+    bool operator==(const ScreenInsets &) const = default;
+};
+
+// The part of the panels' strips that lies on the screen; strips on other
+// screens of the root leave it free.
+ScreenInsets insetsOnScreen(const std::vector<PanelStrut> &panels, const BarRect &screen,
+                            const BarRect &root);
+
+// Where on the screen the bar goes: its edge, and how far from that edge
+// its strip starts (the panel it docks against).
+struct DockSpot
+{
+    DockEdge edge = DockEdge::Top;
+    long inset = 0;
+    bool operator==(const DockSpot &) const = default;
+};
+
+// The bar never covers a panel. A panel at the bottom puts it at the top;
+// a panel at the top, left or right, and no panel at the bottom, puts it at
+// the bottom; with panels at both the top and the bottom it goes at the top,
+// right below the top panel; with no panel at all it takes the top.
+DockSpot dockSpot(const ScreenInsets &taken);
+
 // Where the bar goes and what it reserves.
 struct DockPlacement
 {
     DockEdge edge = DockEdge::Top;
-    // The bar's window and the strip it reserves, in logical pixels.
+    // The bar's window in logical pixels, as Qt places it.
     BarRect window;
     // The same in device pixels, for window systems that place by those.
     BarRect deviceWindow;
@@ -55,9 +85,11 @@ struct DockPlacement
     {
         return {strutPartial[0], strutPartial[1], strutPartial[2], strutPartial[3]};
     }
+    bool operator==(const DockPlacement &) const = default;
 };
 
-// The bar on the given screen (logical pixels), inside a desktop made of
-// all screens (logical pixels), with the screens' device pixel ratio.
-DockPlacement dockPlacement(DockEdge edge, const BarRect &screen, const BarRect &desktop,
+// The bar at spot on the screen, inside the root window made of all
+// screens; both in device pixels, with the screen's device pixel ratio.
+// Qt keeps a screen's origin unscaled and scales only within the screen.
+DockPlacement dockPlacement(const DockSpot &spot, const BarRect &screen, const BarRect &root,
                             double devicePixelRatio);

@@ -2,12 +2,14 @@
 
 #include <QObject>
 
+#include <csignal>
+
 class QSocketNotifier;
 
 // SIGTERM, SIGINT and SIGHUP end the program the normal way, through the
 // message loop, so the windows are destroyed in order and the record is
-// saved. One object per process; the handlers go back to the default when
-// it is destroyed.
+// saved; one that was ignored at start stays ignored. One object per
+// process; the dispositions found at start come back when it is destroyed.
 class EndOnSignals : public QObject
 {
     Q_OBJECT
@@ -26,5 +28,7 @@ private:
     void readPending();
 
     int m_fds[2] = {-1, -1};
+    // SIGTERM, SIGINT, SIGHUP as they were.
+    struct sigaction m_previous[3] = {};
     QSocketNotifier *m_notifier = nullptr;
 };

@@ -68,6 +68,10 @@ void Program::start(QScreen *screen)
     connect(m_mainBody.get(), &TMainBody::exitRequested, this, &Program::terminateRequested);
     m_mainBody->FormCreate(m_titleBar->barTop(), TTitleBar::barHeight(), screen->geometry());
     m_titleBar->setMainWindow(m_mainBody.get());
+    connect(m_titleBar.get(), &TTitleBar::redocked, m_mainBody.get(), [this] {
+        m_mainBody->placeAgainstBar(m_titleBar->barTop(), TTitleBar::barHeight(),
+                                    m_titleBar->screen()->geometry());
+    });
 
     QWidget *owner = m_mainBody.get();
     m_fileForm = std::make_unique<TFileForm>(m_programDir, owner);

@@ -79,6 +79,8 @@ TTitleBar::TTitleBar(AppBar &appBar, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_appBar(appBar)
 {
     setObjectName(QStringLiteral("TitleBar"));
+    // Both WM_NAME and _NET_WM_NAME, so that tools find the bar by its name.
+    setWindowTitle(QStringLiteral("Quillbar"));
     // A docked bar is never the active window, and Qt shows tooltips only
     // for the active one unless told otherwise.
     setAttribute(Qt::WA_AlwaysShowToolTips);
@@ -89,6 +91,7 @@ TTitleBar::TTitleBar(AppBar &appBar, QWidget *parent)
 
 TTitleBar::~TTitleBar()
 {
+    m_appBar.watchPanels({});
     // FormDestroy: the strip goes back before the window does.
     if (m_docked && internalWinId())
         m_appBar.release(internalWinId());
@@ -148,28 +151,111 @@ void TTitleBar::buildControls()
     connect(destroyButton, &QPushButton::clicked, this, &TTitleBar::destroyClick);
 }
 
-void TTitleBar::FormCreate(QScreen *screen)
+namespace {
+
+// Qt keeps a screen's origin as it is and scales only its size.
+QRect nativeGeometry(const QScreen *screen)
 {
-    FormCreate(screen->geometry(), screen->virtualGeometry(), screen->devicePixelRatio());
+    const QRect g = screen->geometry();
+    return QRect(g.topLeft(), (QSizeF(g.size()) * screen->devicePixelRatio()).toSize());
 }
 
-void TTitleBar::FormCreate(const QRect &screen, const QRect &desktop, qreal devicePixelRatio)
+QRect nativeRoot(const QScreen *screen)
+{
+    QRect root;
+    for (const QScreen *s : screen->virtualSiblings())
+        root |= nativeGeometry(s);
+    return root;
+}
+
+QRect toQRect(const BarRect &r)
+{
+    return QRect(r.x, r.y, r.width, r.height);
+}
+
+} // namespace
+
+void TTitleBar::FormCreate(QScreen *screen)
+{
+    followScreen(screen);
+    dockOnScreen();
+    TitleImage->setPixmap(QGuiApplication::windowIcon().pixmap(QSize(32, 32)));
+    // A screen added or taken away, or another primary screen, can move
+    // the primary one; the bar follows it.
+    const auto followPrimary = [this] {
+        if (QScreen *primary = QGuiApplication::primaryScreen()) {
+            followScreen(primary);
+            dockOnScreen();
+        }
+    };
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, followPrimary);
+    connect(qApp, &QGuiApplication::screenAdded, this, followPrimary);
+    connect(qApp, &QGuiApplication::screenRemoved, this, followPrimary, Qt::QueuedConnection);
+    // A panel that comes back after the screen changed leaves the work area
+    // as our own strip made it: only its window tells.
+    m_appBar.watchPanels(
+        [this] { QMetaObject::invokeMethod(this, &TTitleBar::dockOnScreen, Qt::QueuedConnection); });
+}
+
+void TTitleBar::followScreen(QScreen *screen)
+{
+    if (screen == m_screen)
+        return;
+    for (const QMetaObject::Connection &c : std::as_const(m_screenConnections))
+        disconnect(c);
+    m_screen = screen;
+    // The work area changes when panels come, go or move, and when the
+    // window manager has caught up with a new screen size.
+    m_screenConnections = {
+        connect(screen, &QScreen::geometryChanged, this, &TTitleBar::dockOnScreen),
+        connect(screen, &QScreen::availableGeometryChanged, this, &TTitleBar::dockOnScreen)};
+}
+
+void TTitleBar::dockOnScreen()
+{
+    if (m_screen)
+        dock(nativeGeometry(m_screen), nativeRoot(m_screen), m_screen->devicePixelRatio());
+}
+
+void TTitleBar::FormCreate(const QRect &nativeScreen, const QRect &nativeRootRect, qreal devicePixelRatio)
+{
+    dock(nativeScreen, nativeRootRect, devicePixelRatio);
+    TitleImage->setPixmap(QGuiApplication::windowIcon().pixmap(QSize(32, 32)));
+}
+
+void TTitleBar::dock(const QRect &nativeScreen, const QRect &nativeRootRect, qreal devicePixelRatio)
 {
     // The native window must exist, and carry its type, before the first map.
     const std::uintptr_t window = winId();
-    const DockEdge chosen = dockEdgeForPanels(m_appBar.panels(window));
-    m_placement = dockPlacement(chosen, toBarRect(screen), toBarRect(desktop), devicePixelRatio);
+    const BarRect screen = toBarRect(nativeScreen);
+    const BarRect root = toBarRect(nativeRootRect);
+    const DockSpot spot = dockSpot(insetsOnScreen(m_appBar.panels(window), screen, root));
+    const DockPlacement placement = dockPlacement(spot, screen, root, devicePixelRatio);
+    if (m_docked && placement == m_placement)
+        return;
+    const bool first = !m_docked;
+    m_placement = placement;
     m_appBar.reserve(window, m_placement);
     m_docked = true;
 
-    const QRect wanted(m_placement.window.x, m_placement.window.y, m_placement.window.width,
-                       m_placement.window.height);
+    const QRect wanted = toQRect(m_placement.window);
     setFixedSize(wanted.size());
     setGeometry(wanted);
-    show();
-    QTimer::singleShot(kPlaceAgainMs, this, [this, wanted] { setGeometry(wanted); });
+    if (first)
+        show();
+    placeAgainLater(this);
+    if (!first)
+        Q_EMIT redocked();
+}
 
-    TitleImage->setPixmap(QGuiApplication::windowIcon().pixmap(QSize(32, 32)));
+void TTitleBar::placeAgainLater(QWidget *window)
+{
+    // The window manager may have put the window somewhere else on mapping
+    // it (a tiling one does), or Qt may have the wrong idea of where it is.
+    QTimer::singleShot(kPlaceAgainMs, window, [window, wanted = window->geometry()] {
+        if (window->isVisible())
+            window->setGeometry(wanted);
+    });
 }
 
 void TTitleBar::setMainWindow(QWidget *mainBody)
@@ -192,6 +278,7 @@ void TTitleBar::OpenClick()
     if (!m_mainBody)
         return;
     m_mainBody->show();
+    placeAgainLater(m_mainBody);
     m_mainBody->raise();
     m_mainBody->activateWindow();
 }

@@ -23,10 +23,17 @@ public:
     // Gives the reserved strip back.
     ~TTitleBar() override;
 
-    // Docks the bar at the edge the panels on the screen call for, places
-    // and shows it. Runs once, before the main window exists.
-    void FormCreate(const QRect &screen, const QRect &desktop, qreal devicePixelRatio);
+    // Docks the bar at the spot the panels on the screen call for, places
+    // and shows it; before the main window exists. The screen and the root
+    // window made of all screens are in device pixels.
+    void FormCreate(const QRect &nativeScreen, const QRect &nativeRoot, qreal devicePixelRatio);
+    // The same on the primary screen, and again by the same rule whenever
+    // the screens change.
     void FormCreate(QScreen *screen);
+
+    // Docks anew on the screen when that gives another place; the first
+    // docking when there was none.
+    void dock(const QRect &nativeScreen, const QRect &nativeRoot, qreal devicePixelRatio);
 
     // The window that "▼" shows and "▲" hides.
     void setMainWindow(QWidget *mainBody);
@@ -34,6 +41,7 @@ public:
     DockEdge edge() const { return m_placement.edge; }
     // The y of the bar's top edge, and its height, on the screen.
     int barTop() const { return m_placement.window.y; }
+    const DockPlacement &placement() const { return m_placement; }
     static constexpr int barHeight() { return kBarHeight; }
 
     void setClockText(const QString &text);
@@ -62,6 +70,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     // "×" or a close from outside: the program is to end the normal way.
     void terminateRequested();
+    // The bar moved or changed its size after a change of the screens.
+    void redocked();
 
 protected:
     bool event(QEvent *e) override;
@@ -70,9 +80,14 @@ protected:
 
 private:
     void buildControls();
+    void followScreen(QScreen *screen);
+    void dockOnScreen();
+    void placeAgainLater(QWidget *window);
 
     AppBar &m_appBar;
     DockPlacement m_placement;
     bool m_docked = false;
     QPointer<QWidget> m_mainBody;
+    QPointer<QScreen> m_screen;
+    QList<QMetaObject::Connection> m_screenConnections;
 };

@@ -1,5 +1,7 @@
 #include "X11AppBar.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
 #include <QGuiApplication>
 
 // After Qt: Xlib-style names in xcb would clash with Qt's.
@@ -7,10 +9,19 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 namespace {
 
 constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
+
+// How deep below the root a panel is looked for inside the frames.
+constexpr int kFrameLevels = 3;
+
+xcb_window_t rootWindow(xcb_connection_t *c)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
 
 xcb_atom_t intern(xcb_connection_t *c, const char *name)
 {
@@ -53,8 +64,8 @@ void askWindowManager(xcb_connection_t *c, xcb_window_t window, xcb_atom_t type,
     event.window = window;
     event.type = type;
     std::copy(data.begin(), data.end(), event.data.data32);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+    xcb_send_event(c, 0, rootWindow(c),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char *>(&event));
 }
 
@@ -65,7 +76,8 @@ constexpr std::uint32_t kFromApplication = 1;
 
 struct X11AppBar::Atoms
 {
-    xcb_atom_t clientList, strutPartial, strut, windowType, dock, desktop, state, skipTaskbar, skipPager;
+    xcb_atom_t clientList, strutPartial, strut, windowType, dock, desktop, state, skipTaskbar, skipPager,
+        workArea, currentDesktop;
 };
 
 X11AppBar::X11AppBar(xcb_connection_t *connection)
@@ -80,10 +92,53 @@ X11AppBar::X11AppBar(xcb_connection_t *connection)
                 intern(c, "_NET_WM_DESKTOP"),
                 intern(c, "_NET_WM_STATE"),
                 intern(c, "_NET_WM_STATE_SKIP_TASKBAR"),
-                intern(c, "_NET_WM_STATE_SKIP_PAGER")};
+                intern(c, "_NET_WM_STATE_SKIP_PAGER"),
+                intern(c, "_NET_WORKAREA"),
+                intern(c, "_NET_CURRENT_DESKTOP")};
 }
 
+// Changes of the root's client list and work area, which Qt asks the X
+// server for anyway.
+class X11AppBar::RootWatch : public QAbstractNativeEventFilter
+{
+public:
+    RootWatch(xcb_window_t root, std::vector<xcb_atom_t> atoms, std::function<void()> changed)
+        : m_root(root), m_atoms(std::move(atoms)), m_changed(std::move(changed))
+    {
+        qGuiApp->installNativeEventFilter(this);
+    }
+    ~RootWatch() override { qGuiApp->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto *property = static_cast<const xcb_property_notify_event_t *>(message);
+        if (property->window == m_root &&
+            std::find(m_atoms.begin(), m_atoms.end(), property->atom) != m_atoms.end())
+            m_changed();
+        return false;
+    }
+
+private:
+    xcb_window_t m_root;
+    std::vector<xcb_atom_t> m_atoms;
+    std::function<void()> m_changed;
+};
+
 X11AppBar::~X11AppBar() = default;
+
+void X11AppBar::watchPanels(std::function<void()> changed)
+{
+    m_watch.reset();
+    if (changed)
+        m_watch = std::make_unique<RootWatch>(rootWindow(m_connection),
+                                              std::vector<xcb_atom_t>{m_atoms->clientList, m_atoms->workArea},
+                                              std::move(changed));
+}
 
 xcb_connection_t *X11AppBar::qtConnection()
 {
@@ -91,22 +146,154 @@ xcb_connection_t *X11AppBar::qtConnection()
     return x11 ? x11->connection() : nullptr;
 }
 
+namespace {
+
+PanelStrut fromStrut(const std::vector<std::uint32_t> &s)
+{
+    PanelStrut p{long(s[0]), long(s[1]), long(s[2]), long(s[3])};
+    if (s.size() >= 12) {
+        p.leftStart = s[4], p.leftEnd = s[5], p.rightStart = s[6], p.rightEnd = s[7];
+        p.topStart = s[8], p.topEnd = s[9], p.bottomStart = s[10], p.bottomEnd = s[11];
+    }
+    return p;
+}
+
+bool reservesAny(const PanelStrut &p)
+{
+    return p.left > 0 || p.right > 0 || p.top > 0 || p.bottom > 0;
+}
+
+QRect geometryOnRoot(xcb_connection_t *c, xcb_window_t window, xcb_window_t root)
+{
+    xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    xcb_translate_coordinates_reply_t *t =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr);
+    QRect r;
+    if (g && t)
+        r = QRect(t->dst_x, t->dst_y, g->width, g->height);
+    free(g);
+    free(t);
+    return r;
+}
+
+// A dock without a strut (one that hides itself, say) still holds the edge
+// it lies against: the strip from that edge to its far side.
+PanelStrut fromDockGeometry(const QRect &dock, const QRect &root)
+{
+    PanelStrut p;
+    if (dock.isEmpty())
+        return p;
+    if (dock.width() >= dock.height()) {
+        p.topStart = p.bottomStart = dock.left();
+        p.topEnd = p.bottomEnd = dock.right();
+        if (dock.center().y() < root.center().y())
+            p.top = dock.bottom() + 1 - root.top();
+        else
+            p.bottom = root.bottom() + 1 - dock.top();
+    } else {
+        p.leftStart = p.rightStart = dock.top();
+        p.leftEnd = p.rightEnd = dock.bottom();
+        if (dock.center().x() < root.center().x())
+            p.left = dock.right() + 1 - root.left();
+        else
+            p.right = root.right() + 1 - dock.left();
+    }
+    return p;
+}
+
+} // namespace
+
+PanelStrut X11AppBar::reservedBy(std::uint32_t window, const QRect &root)
+{
+    xcb_connection_t *c = m_connection;
+    std::vector<std::uint32_t> s = read32(c, window, m_atoms->strutPartial, XCB_ATOM_CARDINAL);
+    if (s.size() < 12)
+        s = read32(c, window, m_atoms->strut, XCB_ATOM_CARDINAL);
+    if (s.size() >= 4) {
+        const PanelStrut p = fromStrut(s);
+        if (reservesAny(p))
+            return p;
+    }
+    const std::vector<std::uint32_t> types = read32(c, window, m_atoms->windowType, XCB_ATOM_ATOM);
+    if (std::find(types.begin(), types.end(), m_atoms->dock) != types.end())
+        return fromDockGeometry(geometryOnRoot(c, window, rootWindow(c)), root);
+    return {};
+}
+
 std::vector<PanelStrut> X11AppBar::panels(std::uintptr_t ownWindow)
 {
     xcb_connection_t *c = m_connection;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_window_t root = rootWindow(c);
+    const QRect rootRect = geometryOnRoot(c, root, root);
     std::vector<PanelStrut> found;
-    for (const std::uint32_t window : read32(c, root, m_atoms->clientList, XCB_ATOM_WINDOW)) {
-        if (window == ownWindow)
-            continue;
-        std::vector<std::uint32_t> s = read32(c, window, m_atoms->strutPartial, XCB_ATOM_CARDINAL);
-        if (s.size() < 4)
-            s = read32(c, window, m_atoms->strut, XCB_ATOM_CARDINAL);
-        if (s.size() < 4)
-            continue;
-        const PanelStrut panel{long(s[0]), long(s[1]), long(s[2]), long(s[3])};
-        if (panel.left > 0 || panel.right > 0 || panel.top > 0 || panel.bottom > 0)
-            found.push_back(panel);
+    std::vector<xcb_window_t> seen{xcb_window_t(ownWindow)};
+    const auto look = [&](xcb_window_t window) {
+        if (std::find(seen.begin(), seen.end(), window) != seen.end())
+            return;
+        seen.push_back(window);
+        const PanelStrut p = reservedBy(window, rootRect);
+        if (reservesAny(p))
+            found.push_back(p);
+    };
+
+    // The window manager's clients: panels such as tint2 or xfce4-panel.
+    for (const std::uint32_t window : read32(c, root, m_atoms->clientList, XCB_ATOM_WINDOW))
+        look(window);
+
+    // Shown top-level windows that are no client: a taskbar the window
+    // manager draws itself, a dock it keeps out of its lists; and what such
+    // a window wraps a few levels down (IceWM frames its taskbar twice).
+    const auto shownChildren = [c](xcb_window_t parent) {
+        std::vector<xcb_window_t> shown;
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, parent), nullptr);
+        if (!tree)
+            return shown;
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            xcb_get_window_attributes_reply_t *a =
+                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+            if (a && a->map_state == XCB_MAP_STATE_VIEWABLE)
+                shown.push_back(children[i]);
+            free(a);
+        }
+        free(tree);
+        return shown;
+    };
+    const std::function<void(xcb_window_t, int)> walk = [&](xcb_window_t parent, int levels) {
+        for (const xcb_window_t child : shownChildren(parent)) {
+            const std::size_t before = found.size();
+            look(child);
+            if (found.size() == before && levels > 1)
+                walk(child, levels - 1);
+        }
+    };
+    walk(root, kFrameLevels);
+
+    // What the work area leaves out: a toolbar that no window announces.
+    // Our own strip is in it too; where it accounts for an edge, that edge
+    // holds only what the bar was docked against.
+    const std::vector<std::uint32_t> current = read32(c, root, m_atoms->currentDesktop, XCB_ATOM_CARDINAL);
+    const std::size_t desktop = current.empty() ? 0 : current[0];
+    const std::vector<std::uint32_t> areas = read32(c, root, m_atoms->workArea, XCB_ATOM_CARDINAL);
+    if (areas.size() >= 4 * (desktop + 1) && !rootRect.isEmpty()) {
+        const std::uint32_t *a = &areas[4 * desktop];
+        PanelStrut fromArea{long(a[0]), rootRect.width() - long(a[0]) - long(a[2]), long(a[1]),
+                            rootRect.height() - long(a[1]) - long(a[3])};
+        if (m_reserved && m_reserved->window == ownWindow) {
+            const std::array<std::uint32_t, 12> &own = m_reserved->placement.strutPartial;
+            const long bar = m_reserved->placement.deviceWindow.height;
+            const auto others = [bar](long edge, long ours) {
+                return ours > 0 && edge == ours ? ours - bar : edge;
+            };
+            fromArea.top = others(fromArea.top, own[2]);
+            fromArea.bottom = others(fromArea.bottom, own[3]);
+        }
+        fromArea.left = std::max(0L, fromArea.left);
+        fromArea.right = std::max(0L, fromArea.right);
+        fromArea.top = std::max(0L, fromArea.top);
+        fromArea.bottom = std::max(0L, fromArea.bottom);
+        if (reservesAny(fromArea))
+            found.push_back(fromArea);
     }
     return found;
 }
@@ -117,6 +304,7 @@ void X11AppBar::reserve(std::uintptr_t window, const DockPlacement &placement)
     const auto w = static_cast<xcb_window_t>(window);
     // The window manager reads the type only when the window is mapped.
     write32(c, w, m_atoms->windowType, XCB_ATOM_ATOM, &m_atoms->dock, 1);
+    m_reserved = Reserved{window, placement};
     write32(c, w, m_atoms->strutPartial, XCB_ATOM_CARDINAL, placement.strutPartial.data(), 12);
     const auto strut = placement.strut();
     write32(c, w, m_atoms->strut, XCB_ATOM_CARDINAL, strut.data(), 4);
@@ -150,6 +338,7 @@ void X11AppBar::release(std::uintptr_t window)
     xcb_delete_property(c, w, m_atoms->strutPartial);
     xcb_delete_property(c, w, m_atoms->strut);
     xcb_flush(c);
+    m_reserved.reset();
 }
 
 std::unique_ptr<AppBar> makeAppBar()

@@ -2,14 +2,19 @@
 
 #include "AppBar.h"
 
+#include <QRect>
+
 #include <memory>
+#include <optional>
 
 struct xcb_connection_t;
 
 // Docking through the window manager: the bar is a dock window with
-// _NET_WM_STRUT_PARTIAL and _NET_WM_STRUT, on all desktops; the panels are
-// the windows of _NET_CLIENT_LIST that reserve a strut. Uses Qt's own X
-// connection, so the writes are ordered with Qt's map requests.
+// _NET_WM_STRUT_PARTIAL and _NET_WM_STRUT, on all desktops. The panels are
+// learned from every source: the clients and the other shown top-level
+// windows with a strut or of the dock type, and what _NET_WORKAREA leaves
+// out. Uses Qt's own X connection, so the writes are ordered with Qt's map
+// requests.
 class X11AppBar : public AppBar
 {
 public:
@@ -24,11 +29,23 @@ public:
     void reserve(std::uintptr_t window, const DockPlacement &placement) override;
     void keepOffTaskbar(std::uintptr_t window, bool isBar) override;
     void release(std::uintptr_t window) override;
+    void watchPanels(std::function<void()> changed) override;
 
 private:
     struct Atoms;
+    class RootWatch;
+    struct Reserved
+    {
+        std::uintptr_t window;
+        DockPlacement placement;
+    };
+    // What the window reserves: its strut, or as a dock the strip it lies in.
+    PanelStrut reservedBy(std::uint32_t window, const QRect &root);
+
     xcb_connection_t *m_connection;
     std::unique_ptr<Atoms> m_atoms;
+    std::optional<Reserved> m_reserved;
+    std::unique_ptr<RootWatch> m_watch;
 };
 
 // The platform's docking: X11 when Qt runs on xcb, none otherwise.

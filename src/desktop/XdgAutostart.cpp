@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace {
 
@@ -23,6 +22,10 @@ QString quoteExecArgument(const QString &arg)
         quoted += c;
     }
     quoted.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    // A line break or tab would end or break the line of the entry.
+    quoted.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    quoted.replace(QLatin1Char('\t'), QLatin1String("\\t"));
+    quoted.replace(QLatin1Char('\r'), QLatin1String("\\r"));
     quoted.replace(QLatin1String("%"), QLatin1String("%%"));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
@@ -35,8 +38,11 @@ XdgAutostart::XdgAutostart(QString programPath, QString autostartDir)
 
 QString XdgAutostart::userAutostartDir()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/autostart");
+    // The base directory rules ignore a relative path here.
+    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (configHome.isEmpty() || QDir::isRelativePath(configHome))
+        configHome = QDir::homePath() + QStringLiteral("/.config");
+    return configHome + QStringLiteral("/autostart");
 }
 
 QString XdgAutostart::entryPath() const

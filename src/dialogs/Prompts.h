@@ -2,8 +2,10 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
+class QDialog;
 class QWidget;
 
 // Every message box, question and input box of the program goes through this
@@ -32,6 +34,27 @@ public:
     // initial and all of it selected; OK and Cancel. Cancel gives nothing.
     virtual std::optional<QString> input(const QString &caption, const QString &prompt,
                                          const QString &initial) = 0;
+
+    // Boxes about the program as a whole rather than one of its windows
+    // (the start-up registration's): centred on the screen while set.
+    void setCentredOnScreen(bool onScreen) { m_onScreen = onScreen; }
+    bool centredOnScreen() const { return m_onScreen; }
+
+    // Sets the above for the boxes of one command.
+    class OnScreen
+    {
+    public:
+        explicit OnScreen(Prompts &prompts) : m_prompts(prompts) { m_prompts.setCentredOnScreen(true); }
+        ~OnScreen() { m_prompts.setCentredOnScreen(false); }
+        OnScreen(const OnScreen &) = delete;
+        OnScreen &operator=(const OnScreen &) = delete;
+
+    private:
+        Prompts &m_prompts;
+    };
+
+private:
+    bool m_onScreen = false;
 };
 
 // The real boxes, built on QMessageBox and QInputDialog.
@@ -52,6 +75,10 @@ public:
                                  const QString &initial) override;
 
 private:
+    QWidget *owner() const;
+    void placeOnScreen(QDialog &box) const;
+    std::function<void(QDialog &)> placer() const;
+
     QString m_title;
     QWidget *m_parent;
 };

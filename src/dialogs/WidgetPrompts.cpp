@@ -12,7 +12,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <functional>
 
 #include <utility>
 
@@ -21,6 +24,9 @@ namespace {
 const QString yesText = QStringLiteral("はい(&Y)");
 const QString noText = QStringLiteral("いいえ(&N)");
 const QString cancelText = QStringLiteral("キャンセル");
+
+// About how long a window manager takes to frame a new window.
+constexpr int kFramedMs = 300;
 
 // The program's texts break lines with CR LF; a label breaks at LF alone.
 QString shown(const QString &text)
@@ -71,9 +77,11 @@ bool tallerThanScreen(const QString &text, QWidget *parent)
 }
 
 Prompts::Answer askYesNo(QMessageBox::Icon icon, const QString &caption, const QString &text,
-                         const QString &secondText, Prompts::Answer second, QWidget *parent)
+                         const QString &secondText, Prompts::Answer second, QWidget *parent,
+                         const std::function<void(QDialog &)> &place)
 {
     QMessageBox box(icon, caption, shown(text), QMessageBox::NoButton, parent);
+    place(box);
     box.setTextFormat(Qt::PlainText);
     QPushButton *yes = box.addButton(yesText, QMessageBox::YesRole);
     QPushButton *other = box.addButton(secondText, QMessageBox::NoRole);
@@ -88,23 +96,53 @@ Prompts::Answer askYesNo(QMessageBox::Icon icon, const QString &caption, const Q
 
 WidgetPrompts::WidgetPrompts(QString title, QWidget *parent) : m_title(std::move(title)), m_parent(parent) {}
 
+std::function<void(QDialog &)> WidgetPrompts::placer() const
+{
+    return [this](QDialog &box) {
+        placeOnScreen(box);
+    };
+}
+
+QWidget *WidgetPrompts::owner() const
+{
+    return centredOnScreen() ? nullptr : m_parent;
+}
+
+void WidgetPrompts::placeOnScreen(QDialog &box) const
+{
+    if (!centredOnScreen())
+        return;
+    // Once shown, when the box knows its size, since a window manager may
+    // put a box of no window anywhere; again when the frame it added is
+    // known.
+    const auto centre = [&box] {
+        QRect frame = box.frameGeometry();
+        frame.moveCenter(availableScreen(nullptr).center());
+        if (frame.topLeft() != box.pos())
+            box.move(frame.topLeft());
+    };
+    QTimer::singleShot(0, &box, centre);
+    QTimer::singleShot(kFramedMs, &box, centre);
+}
+
 void WidgetPrompts::notice(const QString &text)
 {
-    if (tallerThanScreen(text, m_parent)) {
-        scrollingNotice(m_title, shown(text), m_parent);
+    if (tallerThanScreen(text, owner())) {
+        scrollingNotice(m_title, shown(text), owner());
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, m_title, shown(text), QMessageBox::NoButton, m_parent);
+    QMessageBox box(QMessageBox::NoIcon, m_title, shown(text), QMessageBox::NoButton, owner());
     box.setTextFormat(Qt::PlainText);
     QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
+    placeOnScreen(box);
     box.exec();
 }
 
 void WidgetPrompts::error(const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, m_title, shown(text), QMessageBox::NoButton, m_parent);
+    QMessageBox box(QMessageBox::Critical, m_title, shown(text), QMessageBox::NoButton, owner());
     box.setTextFormat(Qt::PlainText);
     QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
@@ -114,23 +152,26 @@ void WidgetPrompts::error(const QString &text)
 
 Prompts::Answer WidgetPrompts::warningYesNo(const QString &text)
 {
-    return askYesNo(QMessageBox::Warning, QStringLiteral("警告"), text, noText, Answer::No, m_parent);
+    return askYesNo(QMessageBox::Warning, QStringLiteral("警告"), text, noText, Answer::No, owner(),
+                    placer());
 }
 
 Prompts::Answer WidgetPrompts::warningYesCancel(const QString &text)
 {
-    return askYesNo(QMessageBox::Warning, QStringLiteral("警告"), text, cancelText, Answer::Cancel, m_parent);
+    return askYesNo(QMessageBox::Warning, QStringLiteral("警告"), text, cancelText, Answer::Cancel, owner(),
+                    placer());
 }
 
 Prompts::Answer WidgetPrompts::confirmYesNo(const QString &text)
 {
-    return askYesNo(QMessageBox::Question, QStringLiteral("確認"), text, noText, Answer::No, m_parent);
+    return askYesNo(QMessageBox::Question, QStringLiteral("確認"), text, noText, Answer::No, owner(),
+                    placer());
 }
 
 std::optional<QString> WidgetPrompts::input(const QString &caption, const QString &prompt,
                                             const QString &initial)
 {
-    QInputDialog box(m_parent);
+    QInputDialog box(owner());
     box.setInputMode(QInputDialog::TextInput);
     box.setWindowTitle(caption);
     box.setLabelText(shown(prompt));

@@ -325,11 +325,16 @@ bool TMainBody::confirmed(QDialog &dialog)
     return m_dialogRunner(dialog) == SmallDialog::mrOk;
 }
 
+void TMainBody::placeAgainstBar(int barTop, int barHeight, const QRect &screen)
+{
+    const bool barAbove = barTop + barHeight / 2 < screen.center().y();
+    const int y = barAbove ? barTop + barHeight : barTop - height();
+    setGeometry(screen.left(), y, screen.width(), height());
+}
+
 void TMainBody::FormCreate(int barTop, int barHeight, const QRect &screen)
 {
-    const int y = barTop == screen.top() ? screen.top() + barHeight
-                                         : screen.top() + screen.height() - barHeight - height();
-    setGeometry(screen.left(), y, screen.width(), height());
+    placeAgainstBar(barTop, barHeight, screen);
     // A record stored under the initial name by an earlier run is not
     // overwritten by this run's fresh record: that one gets a free name.
     if (QFileInfo::exists(m_record.recordPath()))
@@ -437,6 +442,7 @@ void TMainBody::N13Click()
 {
     if (!m_startup)
         return;
+    const Prompts::OnScreen onScreen(m_prompts);
     if (m_prompts.warningYesCancel(registerQuestion.arg(m_startup->storeDescription())) !=
         Prompts::Answer::Yes)
         return;
@@ -451,6 +457,7 @@ void TMainBody::N1Click()
 {
     if (!m_startup)
         return;
+    const Prompts::OnScreen onScreen(m_prompts);
     if (m_prompts.warningYesCancel(unregisterQuestion) != Prompts::Answer::Yes)
         return;
     m_prompts.notice(m_startup->remove() ? unregistered : unregisterFailed);

@@ -80,6 +80,9 @@ public:
     // Places the window against the bar (its top and height on the screen),
     // as wide as the screen, still hidden; then opens the initial record.
     void FormCreate(int barTop, int barHeight, const QRect &screen);
+    // Right under a bar in the upper half of the screen, right over one in
+    // the lower half; as wide as the screen. Again when the bar moves.
+    void placeAgainstBar(int barTop, int barHeight, const QRect &screen);
 
     // Refills the selectors from the record, selects by the two modes and
     // shows the selected entry's text and the record's status panels.

@@ -61,6 +61,18 @@ QRect XcbProbe::geometryOnRoot(xcb_window_t w)
     return r;
 }
 
+QByteArray XcbProbe::text(xcb_window_t w, const char *name)
+{
+    auto *reply = xcb_get_property_reply(
+        m_c, xcb_get_property(m_c, 0, w, atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
+    QByteArray value;
+    if (reply && reply->format == 8)
+        value = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
+                           xcb_get_property_value_length(reply));
+    free(reply);
+    return value;
+}
+
 bool XcbProbe::viewable(xcb_window_t w)
 {
     auto *a = xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, w), nullptr);
@@ -75,12 +87,14 @@ bool XcbProbe::hasState(xcb_window_t w, const char *state)
     return std::find(states.begin(), states.end(), atom(state)) != states.end();
 }
 
-xcb_window_t XcbProbe::makePanel(char edge, std::uint32_t size)
+xcb_window_t XcbProbe::makePanel(char edge, std::uint32_t size, bool managed)
 {
     const xcb_window_t w = xcb_generate_id(m_c);
     const int y = edge == 'T' ? 0 : 768 - int(size);
+    const std::uint32_t overrideRedirect = managed ? 0 : 1;
     xcb_create_window(m_c, XCB_COPY_FROM_PARENT, w, m_root, 0, int16_t(y), 1024, uint16_t(size), 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT,
+                      &overrideRedirect);
     const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
     xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
                         &dock);

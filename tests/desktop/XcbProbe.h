@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QRect>
 
@@ -25,6 +26,8 @@ public:
 
     xcb_atom_t atom(const char *name);
     std::vector<std::uint32_t> prop32(xcb_window_t w, const char *name, xcb_atom_t type);
+    // A text property, as stored, whatever its type.
+    QByteArray text(xcb_window_t w, const char *name);
     bool windowManagerRunning();
     // The first desktop's; the bar is on all of them.
     QList<uint> workArea();
@@ -32,8 +35,9 @@ public:
     bool viewable(xcb_window_t w);
     bool hasState(xcb_window_t w, const char *state);
     // A dock window reserving `size` pixels at one edge ('T' or 'B') of the
-    // 1024x768 screen; the caller destroys it.
-    xcb_window_t makePanel(char edge, std::uint32_t size);
+    // 1024x768 screen; the caller destroys it. Not managed: a window the
+    // window manager leaves alone, as a taskbar it draws itself.
+    xcb_window_t makePanel(char edge, std::uint32_t size, bool managed = true);
 
 private:
     xcb_connection_t *m_c = nullptr;

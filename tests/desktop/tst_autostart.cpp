@@ -29,6 +29,8 @@ private Q_SLOTS:
         QTest::newRow("backslash") << QStringLiteral("/tmp/a\\b/q")
                                    << QByteArray("Exec=\"/tmp/a\\\\\\\\b/q\"");
         QTest::newRow("percent") << QStringLiteral("/tmp/100%/q") << QByteArray("Exec=\"/tmp/100%%/q\"");
+        QTest::newRow("tab and line breaks")
+            << QStringLiteral("/tmp/a\tb\nc\r/q") << QByteArray("Exec=\"/tmp/a\\tb\\nc\\r/q\"");
     }
     void execLineQuotesThePath()
     {
@@ -44,7 +46,7 @@ private Q_SLOTS:
         if (validator.isEmpty())
             QSKIP("desktop-file-validate is not installed");
         QTemporaryDir dir;
-        XdgAutostart autostart(QStringLiteral("/home/u/my tools/a$b/quillbar"), dir.path());
+        XdgAutostart autostart(QStringLiteral("/home/u/my tools/a$b\tc\nd/quillbar"), dir.path());
         QString error;
         QVERIFY(autostart.add(&error));
         QProcess check;
@@ -86,17 +88,33 @@ private Q_SLOTS:
                  QByteArray("a file in the way"));
     }
 
+    void userFolderFollowsXdgConfigHome_data()
+    {
+        QTest::addColumn<QByteArray>("configHome");
+        QTest::addColumn<QString>("folder");
+        const QString home = QDir::homePath();
+        QTest::newRow("absolute") << QByteArray("/tmp/cfg") << QStringLiteral("/tmp/cfg/autostart");
+        QTest::newRow("unset") << QByteArray() << home + QStringLiteral("/.config/autostart");
+        QTest::newRow("empty") << QByteArray("") << home + QStringLiteral("/.config/autostart");
+        QTest::newRow("relative: ignored")
+            << QByteArray("cfg") << home + QStringLiteral("/.config/autostart");
+        QTest::newRow("dot: ignored") << QByteArray("./x") << home + QStringLiteral("/.config/autostart");
+    }
     void userFolderFollowsXdgConfigHome()
     {
-        QTemporaryDir home;
+        QFETCH(QByteArray, configHome);
+        QFETCH(QString, folder);
         const QByteArray before = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+        if (configHome.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", configHome);
         const QString dir = XdgAutostart::userAutostartDir();
         if (before.isNull())
             qunsetenv("XDG_CONFIG_HOME");
         else
             qputenv("XDG_CONFIG_HOME", before);
-        QCOMPARE(dir, home.path() + QStringLiteral("/autostart"));
+        QCOMPARE(dir, folder);
     }
 };
 

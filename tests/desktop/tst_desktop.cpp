@@ -69,6 +69,8 @@ class TestDesktop : public QObject
 private Q_SLOTS:
     void edgeForPanels_data();
     void edgeForPanels();
+    void insetsOnScreens_data();
+    void insetsOnScreens();
     void placement_data();
     void placement();
     void gigabyteFigure_data();
@@ -91,6 +93,7 @@ private Q_SLOTS:
     void barDocksBeforeShowing_data();
     void barDocksBeforeShowing();
     void barReleasesOnDestruction();
+    void barFollowsTheScreen();
     void noDockingOffX11();
     void openAndPutAway();
     void closingTheBarAsksToEnd();
@@ -98,67 +101,164 @@ private Q_SLOTS:
     void abruptExitSavesOnceWhileArmed();
     void signalsEndNormally_data();
     void signalsEndNormally();
+    void ignoredSignalsStayIgnored();
 };
 
 void TestDesktop::edgeForPanels_data()
 {
     QTest::addColumn<std::vector<PanelStrut>>("panels");
     QTest::addColumn<DockEdge>("edge");
-    QTest::newRow("none") << std::vector<PanelStrut>{} << DockEdge::Top;
-    QTest::newRow("bottom") << std::vector{panelAt('B')} << DockEdge::Top;
-    QTest::newRow("top") << std::vector{panelAt('T')} << DockEdge::Bottom;
-    QTest::newRow("left") << std::vector{panelAt('L')} << DockEdge::Bottom;
-    QTest::newRow("right") << std::vector{panelAt('R')} << DockEdge::Bottom;
-    QTest::newRow("top and bottom") << std::vector{panelAt('T'), panelAt('B')} << DockEdge::Top;
-    QTest::newRow("left then bottom") << std::vector{panelAt('L'), panelAt('B')} << DockEdge::Top;
-    QTest::newRow("empty strut") << std::vector{PanelStrut{}} << DockEdge::Top;
+    QTest::addColumn<int>("inset");
+    QTest::newRow("none") << std::vector<PanelStrut>{} << DockEdge::Top << 0;
+    QTest::newRow("bottom") << std::vector{panelAt('B')} << DockEdge::Top << 0;
+    QTest::newRow("top") << std::vector{panelAt('T')} << DockEdge::Bottom << 0;
+    QTest::newRow("left") << std::vector{panelAt('L')} << DockEdge::Bottom << 0;
+    QTest::newRow("right") << std::vector{panelAt('R')} << DockEdge::Bottom << 0;
+    QTest::newRow("empty strut") << std::vector{PanelStrut{}} << DockEdge::Top << 0;
+    // Several panels: the top one is never covered.
+    QTest::newRow("top and bottom: below the top one")
+        << std::vector{panelAt('T', 24), panelAt('B')} << DockEdge::Top << 24;
+    QTest::newRow("two at the top, one at the bottom: below the deeper")
+        << std::vector{panelAt('T', 24), panelAt('B'), panelAt('T', 40)} << DockEdge::Top << 40;
+    QTest::newRow("top, left and right")
+        << std::vector{panelAt('L'), panelAt('T'), panelAt('R')} << DockEdge::Bottom << 0;
+    QTest::newRow("left then bottom") << std::vector{panelAt('L'), panelAt('B')} << DockEdge::Top << 0;
+    QTest::newRow("left, bottom and top")
+        << std::vector{panelAt('L'), panelAt('B'), panelAt('T', 20)} << DockEdge::Top << 20;
+    // The work area and the panel's own strut name the same strip.
+    QTest::newRow("one panel seen twice")
+        << std::vector{panelAt('T', 24), panelAt('T', 24)} << DockEdge::Bottom << 0;
+    // Strips along another screen (this one is 0..1023 wide).
+    PanelStrut otherTop = panelAt('T', 40);
+    otherTop.topStart = 1024;
+    otherTop.topEnd = 2047;
+    PanelStrut otherBottom = panelAt('B', 40);
+    otherBottom.bottomStart = 1024;
+    otherBottom.bottomEnd = 2047;
+    QTest::newRow("top panel on the other screen") << std::vector{otherTop} << DockEdge::Top << 0;
+    QTest::newRow("bottom panel on the other screen, top one here")
+        << std::vector{otherBottom, panelAt('T')} << DockEdge::Bottom << 0;
+    PanelStrut edgeShared = panelAt('T', 30);
+    edgeShared.topStart = 1000;
+    edgeShared.topEnd = 1100;
+    QTest::newRow("top panel reaching into this screen")
+        << std::vector{edgeShared, panelAt('B')} << DockEdge::Top << 30;
 }
 
 void TestDesktop::edgeForPanels()
 {
     QFETCH(std::vector<PanelStrut>, panels);
     QFETCH(DockEdge, edge);
-    QCOMPARE(dockEdgeForPanels(panels), edge);
+    QFETCH(int, inset);
+    const BarRect screen{0, 0, 1024, 768};
+    QCOMPARE(dockSpot(insetsOnScreen(panels, screen, screen)), (DockSpot{edge, inset}));
+}
+
+void TestDesktop::insetsOnScreens_data()
+{
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QList<int>>("insets"); // left, right, top, bottom
+    // Two 1920x1080 screens side by side, and a 1280x1024 one below the
+    // left; root 3840x2104. The panels: a 30 strip across the top of the
+    // root, one of 50 at the bottom of the lower screen (from the root's
+    // bottom), and one of 60 at the right of the right-hand screen.
+    QTest::newRow("left") << QRect(0, 0, 1920, 1080) << QList<int>{0, 0, 30, 0};
+    QTest::newRow("right") << QRect(1920, 0, 1920, 1080) << QList<int>{0, 60, 30, 0};
+    QTest::newRow("lower") << QRect(0, 1080, 1280, 1024) << QList<int>{0, 0, 0, 50};
+}
+
+void TestDesktop::insetsOnScreens()
+{
+    QFETCH(QRect, screen);
+    QFETCH(QList<int>, insets);
+    PanelStrut top = panelAt('T', 30);
+    PanelStrut bottom = panelAt('B', 50);
+    bottom.bottomStart = 0;
+    bottom.bottomEnd = 1279;
+    PanelStrut right = panelAt('R', 60);
+    right.rightStart = 0;
+    right.rightEnd = 1079;
+    const ScreenInsets got = insetsOnScreen(
+        {top, bottom, right}, {screen.x(), screen.y(), screen.width(), screen.height()}, {0, 0, 3840, 2104});
+    QCOMPARE((QList<int>{int(got.left), int(got.right), int(got.top), int(got.bottom)}), insets);
 }
 
 void TestDesktop::placement_data()
 {
-    QTest::addColumn<bool>("top");
+    QTest::addColumn<int>("edge");
+    QTest::addColumn<int>("inset");
     QTest::addColumn<QRect>("screen");
-    QTest::addColumn<QRect>("desktop");
+    QTest::addColumn<QRect>("root");
     QTest::addColumn<double>("ratio");
     QTest::addColumn<QRect>("window");
     QTest::addColumn<QRect>("deviceWindow");
     QTest::addColumn<QList<uint>>("strut");
 
+    // Screens and root in device pixels.
+    const int top = int(DockEdge::Top);
+    const int bottom = int(DockEdge::Bottom);
     const QRect s(0, 0, 1024, 768);
-    QTest::newRow("top") << true << s << s << 1.0 << QRect(0, 0, 1024, 32) << QRect(0, 0, 1024, 32)
+    QTest::newRow("top") << top << 0 << s << s << 1.0 << QRect(0, 0, 1024, 32) << QRect(0, 0, 1024, 32)
                          << QList<uint>{0, 0, 32, 0, 0, 0, 0, 0, 0, 1023, 0, 0};
-    QTest::newRow("bottom") << false << s << s << 1.0 << QRect(0, 736, 1024, 32) << QRect(0, 736, 1024, 32)
-                            << QList<uint>{0, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0, 1023};
-    const QRect half(0, 0, 512, 384);
-    QTest::newRow("top, ratio 2") << true << half << half << 2.0 << QRect(0, 0, 512, 32)
+    QTest::newRow("bottom") << bottom << 0 << s << s << 1.0 << QRect(0, 736, 1024, 32)
+                            << QRect(0, 736, 1024, 32) << QList<uint>{0, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0, 1023};
+    QTest::newRow("top, below a panel of 24")
+        << top << 24 << s << s << 1.0 << QRect(0, 24, 1024, 32) << QRect(0, 24, 1024, 32)
+        << QList<uint>{0, 0, 56, 0, 0, 0, 0, 0, 0, 1023, 0, 0};
+    QTest::newRow("top, ratio 2") << top << 0 << s << s << 2.0 << QRect(0, 0, 512, 32)
                                   << QRect(0, 0, 1024, 64)
                                   << QList<uint>{0, 0, 64, 0, 0, 0, 0, 0, 0, 1023, 0, 0};
-    QTest::newRow("bottom, ratio 2") << false << half << half << 2.0 << QRect(0, 352, 512, 32)
+    QTest::newRow("bottom, ratio 2") << bottom << 0 << s << s << 2.0 << QRect(0, 352, 512, 32)
                                      << QRect(0, 704, 1024, 64)
                                      << QList<uint>{0, 0, 0, 64, 0, 0, 0, 0, 0, 0, 0, 1023};
+    QTest::newRow("top, ratio 2, below a panel of 40")
+        << top << 40 << s << s << 2.0 << QRect(0, 20, 512, 32) << QRect(0, 40, 1024, 64)
+        << QList<uint>{0, 0, 104, 0, 0, 0, 0, 0, 0, 1023, 0, 0};
     // A right-hand screen, shorter than the left one.
     const QRect right(1024, 0, 800, 600);
     const QRect both(0, 0, 1824, 768);
     QTest::newRow("right screen, top")
-        << true << right << both << 1.0 << QRect(1024, 0, 800, 32) << QRect(1024, 0, 800, 32)
+        << top << 0 << right << both << 1.0 << QRect(1024, 0, 800, 32) << QRect(1024, 0, 800, 32)
         << QList<uint>{0, 0, 32, 0, 0, 0, 0, 0, 1024, 1823, 0, 0};
     QTest::newRow("right screen, bottom")
-        << false << right << both << 1.0 << QRect(1024, 568, 800, 32) << QRect(1024, 568, 800, 32)
+        << bottom << 0 << right << both << 1.0 << QRect(1024, 568, 800, 32) << QRect(1024, 568, 800, 32)
         << QList<uint>{0, 0, 0, 200, 0, 0, 0, 0, 0, 0, 1024, 1823};
+    // Two 1920x1080 screens at ratio 2: Qt keeps each screen's origin and
+    // halves only what lies within it.
+    const QRect sideLeft(0, 0, 1920, 1080);
+    const QRect sideRight(1920, 0, 1920, 1080);
+    const QRect sideBySide(0, 0, 3840, 1080);
+    QTest::newRow("ratio 2, right-hand screen, top")
+        << top << 0 << sideRight << sideBySide << 2.0 << QRect(1920, 0, 960, 32) << QRect(1920, 0, 1920, 64)
+        << QList<uint>{0, 0, 64, 0, 0, 0, 0, 0, 1920, 3839, 0, 0};
+    QTest::newRow("ratio 2, right-hand screen, bottom")
+        << bottom << 0 << sideRight << sideBySide << 2.0 << QRect(1920, 508, 960, 32)
+        << QRect(1920, 1016, 1920, 64) << QList<uint>{0, 0, 0, 64, 0, 0, 0, 0, 0, 0, 1920, 3839};
+    QTest::newRow("ratio 2, left-hand screen, bottom")
+        << bottom << 0 << sideLeft << sideBySide << 2.0 << QRect(0, 508, 960, 32) << QRect(0, 1016, 1920, 64)
+        << QList<uint>{0, 0, 0, 64, 0, 0, 0, 0, 0, 0, 0, 1919};
+    const QRect lower(0, 1080, 1920, 1080);
+    const QRect stacked(0, 0, 1920, 2160);
+    QTest::newRow("ratio 2, lower screen, top")
+        << top << 0 << lower << stacked << 2.0 << QRect(0, 1080, 960, 32) << QRect(0, 1080, 1920, 64)
+        << QList<uint>{0, 0, 1144, 0, 0, 0, 0, 0, 0, 1919, 0, 0};
+    QTest::newRow("ratio 2, lower screen, bottom")
+        << bottom << 0 << lower << stacked << 2.0 << QRect(0, 1588, 960, 32) << QRect(0, 2096, 1920, 64)
+        << QList<uint>{0, 0, 0, 64, 0, 0, 0, 0, 0, 0, 0, 1919};
+    QTest::newRow("ratio 2, upper screen, bottom")
+        << bottom << 0 << sideLeft << stacked << 2.0 << QRect(0, 508, 960, 32) << QRect(0, 1016, 1920, 64)
+        << QList<uint>{0, 0, 0, 1144, 0, 0, 0, 0, 0, 0, 0, 1919};
+    QTest::newRow("ratio 2, lower screen, below a panel of 48")
+        << top << 48 << lower << stacked << 2.0 << QRect(0, 1104, 960, 32) << QRect(0, 1128, 1920, 64)
+        << QList<uint>{0, 0, 1192, 0, 0, 0, 0, 0, 0, 1919, 0, 0};
 }
 
 void TestDesktop::placement()
 {
-    QFETCH(bool, top);
+    QFETCH(int, edge);
+    QFETCH(int, inset);
     QFETCH(QRect, screen);
-    QFETCH(QRect, desktop);
+    QFETCH(QRect, root);
     QFETCH(double, ratio);
     QFETCH(QRect, window);
     QFETCH(QRect, deviceWindow);
@@ -167,9 +267,8 @@ void TestDesktop::placement()
     const auto rect = [](const QRect &r) {
         return BarRect{r.x(), r.y(), r.width(), r.height()};
     };
-    const DockPlacement p =
-        dockPlacement(top ? DockEdge::Top : DockEdge::Bottom, rect(screen), rect(desktop), ratio);
-    QCOMPARE(p.edge, top ? DockEdge::Top : DockEdge::Bottom);
+    const DockPlacement p = dockPlacement({DockEdge(edge), inset}, rect(screen), rect(root), ratio);
+    QCOMPARE(p.edge, DockEdge(edge));
     QCOMPARE(QRect(p.window.x, p.window.y, p.window.width, p.window.height), window);
     QCOMPARE(QRect(p.deviceWindow.x, p.deviceWindow.y, p.deviceWindow.width, p.deviceWindow.height),
              deviceWindow);
@@ -543,6 +642,40 @@ void TestDesktop::barReleasesOnDestruction()
     QVERIFY(unused.calls.isEmpty());
 }
 
+void TestDesktop::barFollowsTheScreen()
+{
+    FakeAppBar appBar;
+    appBar.panelsOnScreen = {panelAt('T')};
+    TTitleBar bar(appBar);
+    QSignalSpy redocked(&bar, &TTitleBar::redocked);
+    bar.FormCreate(QRect(0, 0, 1600, 900), QRect(0, 0, 1600, 900), 1.0);
+    QCOMPARE(bar.geometry(), QRect(0, 868, 1600, 32));
+    QCOMPARE(redocked.size(), 0);
+
+    // Nothing changed: nothing is written again.
+    appBar.calls.clear();
+    bar.dock(QRect(0, 0, 1600, 900), QRect(0, 0, 1600, 900), 1.0);
+    QVERIFY(!appBar.whats().contains(QStringLiteral("reserve")));
+    QCOMPARE(redocked.size(), 0);
+
+    // A smaller screen: the same edge, the new size, the strip reserved anew.
+    bar.dock(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768), 1.0);
+    QVERIFY(appBar.whats().contains(QStringLiteral("reserve")));
+    QCOMPARE(appBar.reserved.window, (BarRect{0, 736, 1024, 32}));
+    QCOMPARE(appBar.reserved.strutPartial[3], 32u);
+    QCOMPARE(appBar.reserved.strutPartial[11], 1023u);
+    QCOMPARE(bar.geometry(), QRect(0, 736, 1024, 32));
+    QCOMPARE(bar.barTop(), 736);
+    QCOMPARE(redocked.size(), 1);
+
+    // A bottom panel as well: right below the top one.
+    appBar.panelsOnScreen = {panelAt('T', 24), panelAt('B')};
+    bar.dock(QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768), 1.0);
+    QCOMPARE(bar.geometry(), QRect(0, 24, 1024, 32));
+    QCOMPARE(appBar.reserved.strutPartial[2], 56u);
+    QCOMPARE(redocked.size(), 2);
+}
+
 void TestDesktop::noDockingOffX11()
 {
     // The offscreen platform has the X11 interface but no connection.
@@ -652,6 +785,8 @@ void TestDesktop::signalsEndNormally_data()
 void TestDesktop::signalsEndNormally()
 {
     QFETCH(int, number);
+    struct sigaction before = {};
+    ::sigaction(number, nullptr, &before);
     {
         EndOnSignals ender;
         QVERIFY(ender.isActive());
@@ -660,9 +795,32 @@ void TestDesktop::signalsEndNormally()
         QTRY_COMPARE(ending.size(), 1);
         QCOMPARE(ending.at(0).at(0).toInt(), number);
     }
+    // What there was before comes back (the test library's own handler).
     struct sigaction now = {};
     ::sigaction(number, nullptr, &now);
-    QVERIFY(now.sa_handler == SIG_DFL);
+    QVERIFY(now.sa_handler == before.sa_handler);
+}
+
+void TestDesktop::ignoredSignalsStayIgnored()
+{
+    // As under nohup, or for a shell's background job.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before = {};
+    ::sigaction(SIGHUP, &ignore, &before);
+    {
+        EndOnSignals ender;
+        QVERIFY(ender.isActive());
+        QSignalSpy ending(&ender, &EndOnSignals::endRequested);
+        QCOMPARE(::raise(SIGHUP), 0);
+        QCOMPARE(::raise(SIGTERM), 0);
+        QTRY_COMPARE(ending.size(), 1);
+        QCOMPARE(ending.at(0).at(0).toInt(), SIGTERM);
+    }
+    struct sigaction now = {};
+    ::sigaction(SIGHUP, nullptr, &now);
+    QVERIFY(now.sa_handler == SIG_IGN);
+    ::sigaction(SIGHUP, &before, nullptr);
 }
 
 int runAutostartTests(int argc, char **argv);

@@ -90,9 +90,15 @@ void TestDock::edgeFromPanels_data()
     QTest::newRow("top panel") << QStringLiteral("T") << 736
                                << QList<uint>{0, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0, 1023}
                                << QList<uint>{0, 40, 1024, 768 - 40 - 32};
+    // Right below the top panel, never over it.
     QTest::newRow("top and bottom panels")
-        << QStringLiteral("TB") << 0 << QList<uint>{0, 0, 32, 0, 0, 0, 0, 0, 0, 1023, 0, 0}
-        << QList<uint>{0, 40, 1024, 768 - 80};
+        << QStringLiteral("TB") << 40 << QList<uint>{0, 0, 72, 0, 0, 0, 0, 0, 0, 1023, 0, 0}
+        << QList<uint>{0, 72, 1024, 768 - 72 - 40};
+    // A top-level window with a strut that is no client of the window
+    // manager, which leaves it out of the work area too: t is such a one.
+    QTest::newRow("top panel that is no client")
+        << QStringLiteral("t") << 736 << QList<uint>{0, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0, 1023}
+        << QList<uint>{0, 0, 1024, 768 - 32};
     QTest::newRow("no panel") << QString() << 0 << QList<uint>{0, 0, 32, 0, 0, 0, 0, 0, 0, 1023, 0, 0}
                               << QList<uint>{0, 32, 1024, 768 - 32};
 }
@@ -104,9 +110,9 @@ void TestDock::edgeFromPanels()
     QFETCH(QList<uint>, strut);
     QFETCH(QList<uint>, workArea);
     for (const QChar edge : panels)
-        makePanel(char(edge.unicode()), 40);
+        m_panels.push_back(m_x->makePanel(char(edge.toUpper().unicode()), 40, edge.isUpper()));
     const QList<uint> fullScreen{0, 0, 1024, 768};
-    if (!panels.isEmpty())
+    if (panels.contains(QLatin1Char('T')) || panels.contains(QLatin1Char('B')))
         QTRY_VERIFY(m_x->workArea() != fullScreen);
 
     TTitleBar bar(*m_appBar);
@@ -126,6 +132,9 @@ void TestDock::edgeFromPanels()
     QTRY_COMPARE(m_x->workArea(), workArea);
     QVERIFY(m_x->hasState(w, "_NET_WM_STATE_ABOVE"));
     QVERIFY(m_x->hasState(w, "_NET_WM_STATE_SKIP_TASKBAR"));
+    // Found by its name whichever of the two a tool reads.
+    QCOMPARE(m_x->text(w, "WM_NAME"), QByteArray("Quillbar"));
+    QCOMPARE(m_x->text(w, "_NET_WM_NAME"), QByteArray("Quillbar"));
     // Qt's own idea of the place agrees once the window manager is done.
     QTRY_COMPARE(bar.pos(), QPoint(0, y));
 }

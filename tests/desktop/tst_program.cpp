@@ -326,11 +326,22 @@ void TestProgram::startupRegistrationWritesAutostartEntry()
     // Answer the question with "はい(&Y)", then the notice with "OK".
     QStringList clicks{QStringLiteral("はい(&Y)"), QStringLiteral("OK")};
     QStringList asked;
+    int offCentre = 0;
+    int ticksShown = 0;
+    int worst = 0;
     QTimer answerer;
     connect(&answerer, &QTimer::timeout, this, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || clicks.isEmpty())
+        if (!box || clicks.isEmpty() || !box->isVisible())
             return;
+        // Centred on the screen, not over the wide main window; the window
+        // manager gets a second to put it there.
+        offCentre =
+            (box->frameGeometry().center() - box->screen()->availableGeometry().center()).manhattanLength();
+        if (offCentre > 4 && ++ticksShown < 50)
+            return;
+        ticksShown = 0;
+        worst = std::max(worst, offCentre);
         asked << box->text();
         for (QAbstractButton *b : box->buttons())
             if (b->text() == clicks.first()) {
@@ -344,6 +355,7 @@ void TestProgram::startupRegistrationWritesAutostartEntry()
     answerer.stop();
 
     QCOMPARE(asked.size(), 2);
+    QVERIFY2(worst <= 4, qPrintable(QString::number(worst)));
     QVERIFY(QFile::exists(entry));
     QVERIFY(TestSupport::readFile(entry).contains(QCoreApplication::applicationFilePath().toUtf8()));
 }

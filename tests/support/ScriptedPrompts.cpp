@@ -13,17 +13,17 @@ QStringList ScriptedPrompts::texts(const QString &kind) const
 
 void ScriptedPrompts::notice(const QString &text)
 {
-    m_shown.append({QStringLiteral("notice"), text});
+    m_shown.append({QStringLiteral("notice"), text, centredOnScreen()});
 }
 
 void ScriptedPrompts::error(const QString &text)
 {
-    m_shown.append({QStringLiteral("error"), text});
+    m_shown.append({QStringLiteral("error"), text, centredOnScreen()});
 }
 
 Prompts::Answer ScriptedPrompts::next(const QString &kind, const QString &text)
 {
-    m_shown.append({kind, text});
+    m_shown.append({kind, text, centredOnScreen()});
     if (m_answers.isEmpty() && m_standing.contains(kind))
         return m_standing.value(kind);
     if (m_answers.isEmpty()) {
@@ -51,7 +51,7 @@ Prompts::Answer ScriptedPrompts::confirmYesNo(const QString &text)
 std::optional<QString> ScriptedPrompts::input(const QString &caption, const QString &prompt,
                                               const QString &initial)
 {
-    m_shown.append({QStringLiteral("input"), prompt});
+    m_shown.append({QStringLiteral("input"), prompt, centredOnScreen()});
     lastInputCaption = caption;
     lastInputPrompt = prompt;
     lastInputInitial = initial;

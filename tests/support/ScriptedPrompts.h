@@ -18,6 +18,7 @@ public:
     {
         QString kind; // "notice", "error", "warningYesNo", "warningYesCancel", "confirmYesNo", "input"
         QString text;
+        bool onScreen = false;
     };
 
     // The next answers, used in order.

@@ -386,7 +386,7 @@ HWND dockBar(AppBarWin32 &appBar, const Screen &s)
     appBar.keepOffTaskbar(window, true);
     const BarRect screen{0, 0, s.width, s.height};
     const DockPlacement placement =
-        dockPlacement(dockEdgeForPanels(appBar.panels(window)), screen, screen, 1.0);
+        dockPlacement(dockSpot(insetsOnScreen(appBar.panels(window), screen, screen)), screen, screen, 1.0);
     appBar.reserve(window, placement);
     runMessages(100);
     return bar;
