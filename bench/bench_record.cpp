@@ -1,9 +1,12 @@
 // Saves and loads records of 1,000, 10,000 and 100,000 entries (10 entries a
 // version, 100-200 bytes of Japanese text with line breaks each) and prints
-// the time per operation and the growth from one size to the next.
+// the time per operation, the growth from one size to the next, and beside
+// them the floor: a one-pass writer and reader of the same bytes, measured
+// in the same run, with the program's time as a multiple of it.
 #include "BenchRecords.h"
 #include "DateText.h"
 #include "Record.h"
+#include "RecordFloor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,7 +23,33 @@ struct Timing
     double saveMs;
     double loadMs;
     qint64 bytes;
+    double floorSaveMs;
+    double floorLoadMs;
+    bool sameBytes;
 };
+
+RecordFloor::Day day(QDate date)
+{
+    return {date.year(), date.month(), date.day()};
+}
+
+std::vector<RecordFloor::Version> floorRecord(const Record &record)
+{
+    std::vector<RecordFloor::Version> out;
+    for (const TVersion &v : record.Versions()) {
+        RecordFloor::Version fv{v.Name.toStdU16String(), day(v.Date), {}};
+        for (const TDebug &d : v.Debugs)
+            fv.entries.push_back({d.Text.toStdU16String(), day(d.Date)});
+        out.push_back(std::move(fv));
+    }
+    return out;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 Timing measure(const QString &dir, int entries)
 {
@@ -31,10 +60,29 @@ Timing measure(const QString &dir, int entries)
     QFile::remove(record.recordPath());
 
     // The best of several rounds: other work on the machine only ever adds.
-    const int rounds = entries >= 100000 ? 3 : 9;
+    const int rounds = entries >= 100000 ? 5 : 15;
+    const std::vector<RecordFloor::Version> floorVersions = floorRecord(record);
+    const QString floorPath = dir + QStringLiteral("/floor%1.mod").arg(entries);
+    const std::string floorFile = QFile::encodeName(floorPath).toStdString();
     double save = 1e300;
     double load = 1e300;
+    double floorSave = 1e300;
+    double floorLoad = 1e300;
     for (int r = 0; r < rounds; ++r) {
+        // Each round measures the floor first, then the program, so both
+        // meet the same state of the machine.
+        QFile::remove(floorPath);
+        QElapsedTimer f;
+        f.start();
+        if (!RecordFloor::save(floorVersions, floorFile))
+            qFatal("floor save failed");
+        floorSave = std::min(floorSave, f.nsecsElapsed() / 1e6);
+        std::vector<RecordFloor::Version> read;
+        f.restart();
+        if (!RecordFloor::load(floorFile, read) || read.size() != floorVersions.size())
+            qFatal("floor load failed");
+        floorLoad = std::min(floorLoad, f.nsecsElapsed() / 1e6);
+
         QFile::remove(record.recordPath());
         QElapsedTimer t;
         t.start();
@@ -46,7 +94,8 @@ Timing measure(const QString &dir, int entries)
             qFatal("load failed");
         load = std::min(load, t.nsecsElapsed() / 1e6);
     }
-    return {save, load, QFile(record.recordPath()).size()};
+    return {save,      load,      QFile(record.recordPath()).size(),
+            floorSave, floorLoad, contents(record.recordPath()) == contents(floorPath)};
 }
 
 } // namespace
@@ -55,18 +104,29 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    std::printf("%10s %12s %12s %12s\n", "entries", "file bytes", "save ms", "load ms");
+    std::printf("%8s %10s %9s %9s %11s %11s %10s %10s\n", "entries", "file bytes", "save ms", "load ms",
+                "floor save", "floor load", "save/floor", "load/floor");
     Timing previous{};
-    for (int entries : {1000, 10000, 100000}) {
+    bool same = true;
+    // Sizes may be given on the command line, to profile one of them.
+    QList<int> sizes;
+    for (const QString &arg : app.arguments().mid(1))
+        sizes.append(arg.toInt());
+    if (sizes.isEmpty())
+        sizes = {1000, 10000, 100000};
+    for (int entries : sizes) {
         const Timing t = measure(dir.path(), entries);
-        std::printf("%10d %12lld %12.2f %12.2f", entries, static_cast<long long>(t.bytes), t.saveMs,
-                    t.loadMs);
+        std::printf("%8d %10lld %9.2f %9.2f %11.2f %11.2f %9.2fx %9.2fx", entries,
+                    static_cast<long long>(t.bytes), t.saveMs, t.loadMs, t.floorSaveMs, t.floorLoadMs,
+                    t.saveMs / t.floorSaveMs, t.loadMs / t.floorLoadMs);
         if (previous.saveMs > 0)
             std::printf("   x%.1f save, x%.1f load against a tenth of the size", t.saveMs / previous.saveMs,
                         t.loadMs / previous.loadMs);
         std::printf("\n");
+        same = same && t.sameBytes;
         previous = t;
     }
-    std::printf("goals: 10,000 entries under 30 ms each way; 100,000 no more than 12 times 10,000\n");
+    std::printf("floor and program wrote %s\n", same ? "the same bytes" : "DIFFERENT bytes");
+    std::printf("goals: save/floor and load/floor within 2x; 100,000 no more than 12 times 10,000\n");
     return 0;
 }
