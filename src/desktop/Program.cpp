@@ -48,7 +48,7 @@ Program::~Program()
 void Program::saveAtAbruptEnd()
 {
     // No window can show anything any more: the message goes to the log.
-    QString failure = m_record.SaveAtEnd(TMainBody::defaultRescueFolders());
+    QString failure = m_record.SaveAtEnd(Record::defaultRescueFolders());
     if (!failure.isEmpty())
         std::fprintf(stderr, "%s\n",
                      qPrintable(failure.replace(QStringLiteral("\r\n"), QStringLiteral(" / "))));
@@ -62,7 +62,7 @@ void Program::start(QScreen *screen)
 
     m_mainBody = std::make_unique<TMainBody>(m_record, *m_prompts);
     m_prompts->setParent(m_mainBody.get());
-    m_mainBody->setRescueFolders(TMainBody::defaultRescueFolders());
+    m_mainBody->setRescueFolders(Record::defaultRescueFolders());
     m_mainBody->setStartupRegistration(m_startup.get());
     // "終了(&X)" ends the program as "×" does.
     connect(m_mainBody.get(), &TMainBody::exitRequested, this, &Program::terminateRequested);

@@ -1,6 +1,7 @@
 #include "XdgAutostart.h"
 
 #include "AtomicFile.h"
+#include "NativePath.h"
 #include "ProfileFile.h"
 
 #include <QDir>
@@ -52,7 +53,7 @@ QString XdgAutostart::entryPath() const
 
 QString XdgAutostart::storeDescription() const
 {
-    return QStringLiteral("自動起動エントリ %1 を使用します。").arg(QDir::toNativeSeparators(entryPath()));
+    return QStringLiteral("自動起動エントリ %1 を使用します。").arg(nativePath(entryPath()));
 }
 
 QByteArray XdgAutostart::entryText(const QString &programPath)
@@ -72,7 +73,7 @@ bool XdgAutostart::add(QString *error)
 {
     if (!QDir().mkpath(m_dir)) {
         if (error)
-            *error = QStringLiteral("%1 を作成できません").arg(QDir::toNativeSeparators(m_dir));
+            *error = QStringLiteral("%1 を作成できません").arg(nativePath(m_dir));
         return false;
     }
     if (AtomicFile::write(entryPath(), entryText(m_programPath)) != AtomicFile::Outcome::Written) {

@@ -1,10 +1,12 @@
 #include "EndOnSignals.h"
 #include "KeepOffTaskbar.h"
+#include "NativePath.h"
 #include "Program.h"
 #include "SaveOnAbruptExit.h"
 #include "SingleInstance.h"
 #include "TitleBar.h"
 #include "UiSetup.h"
+#include "WidgetPrompts.h"
 #include "X11AppBar.h"
 
 #include <QApplication>
@@ -35,7 +37,7 @@ int main(int argc, char **argv)
             .error(QStringLiteral("このフォルダーでは既に Quillbar が動いていますが、応答がありません。"
                                   "\r\nこちらは起動せずに終了します。\r\n"
                                   "動いていないことが確かなら、次のファイルを削除してください。\r\n%1")
-                       .arg(QDir::toNativeSeparators(single.lockPath())));
+                       .arg(nativePath(single.lockPath())));
         return 1;
     }
 

@@ -33,7 +33,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
@@ -68,21 +67,6 @@ const QString unregisterQuestion =
     QStringLiteral("このアプリケーションをスタートアップから削除します。\r\nよろしいですか？");
 const QString unregistered = QStringLiteral("削除しました。\r\n");
 const QString unregisterFailed = QStringLiteral("削除に失敗しました。\r\n登録されていないかもしれません。");
-
-} // namespace
-
-QStringList TMainBody::defaultRescueFolders()
-{
-    const QString folder = QStringLiteral("Quillbar 退避");
-    QStringList folders;
-    for (const QString &base : {QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                                QDir::homePath(), QDir::tempPath()})
-        if (!base.isEmpty())
-            folders << QDir(base).filePath(folder);
-    return folders;
-}
-
-namespace {
 
 // The application name of a chosen record file: the file name without its
 // folder and without the last dot and what follows it.
@@ -186,6 +170,8 @@ TMainBody::TMainBody(Record &record, Prompts &prompts, QWidget *parent)
     buildPopups();
     resize(clientWidth, clientHeight + menuBarHeight);
 
+    // 10 ms and running, as the form has it; the program's clock takes the
+    // timer over and re-arms it as one shot for each coming second.
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(10);

@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "Cp932.h"
+#include "NativePath.h"
 
 #include <QDir>
 #include <QFile>
@@ -671,8 +672,7 @@ bool ProfileFile::setEncodedText(const QByteArray &section, const QByteArray &ke
 
 QString ProfileFile::cannotWrite(const QString &path)
 {
-    return QStringLiteral("%1 に書き込めません")
-        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    return QStringLiteral("%1 に書き込めません").arg(nativePath(path));
 }
 
 QByteArray ProfileFile::protect(const QByteArray &value)

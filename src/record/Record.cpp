@@ -2,11 +2,13 @@
 
 #include "Cp932.h"
 #include "LineBreakMark.h"
+#include "NativePath.h"
 #include "ProfileFile.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <charconv>
 #include <utility>
@@ -46,11 +48,6 @@ QString cutToBytes(QString name, qsizetype maxBytes)
 TVersion newVersion(const QString &name, QDate today)
 {
     return TVersion{{TDebug{Record::defaultEntryText(), today}}, name, today};
-}
-
-QString nativePath(const QString &path)
-{
-    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
 RecordResult failure(const QString &message)
@@ -415,6 +412,17 @@ RecordResult Record::SaveRescueCopy(const QStringList &folders, QString *path) c
         }
     }
     return last;
+}
+
+QStringList Record::defaultRescueFolders()
+{
+    const QString folder = QStringLiteral("Quillbar 退避");
+    QStringList folders;
+    for (const QString &base : {QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                                QDir::homePath(), QDir::tempPath()})
+        if (!base.isEmpty())
+            folders << QDir(base).filePath(folder);
+    return folders;
 }
 
 QString Record::SaveAtEnd(const QStringList &rescueFolders) const

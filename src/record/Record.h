@@ -103,6 +103,9 @@ public:
     // to a rescue copy. Nothing when the record was saved; otherwise the
     // message for the error box, which says where the record went.
     QString SaveAtEnd(const QStringList &rescueFolders) const;
+    // Where the program's end puts a rescue copy: a folder "Quillbar 退避" in
+    // the user's documents, home and temporary folders, in that order.
+    static QStringList defaultRescueFolders();
 
     // The name for a record begun anew: "新規アプリケーション", or with 2, 3,
     // ... appended, the first that has no record file and is not the open

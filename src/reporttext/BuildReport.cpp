@@ -3,9 +3,7 @@
 #include "AtomicFile.h"
 #include "Cp932.h"
 #include "LineBreakMark.h"
-
-#include <QDir>
-#include <QFileInfo>
+#include "NativePath.h"
 
 #include <algorithm>
 #include <utility>
@@ -212,8 +210,7 @@ QByteArray bytes(const QString &report, QString *refused)
 
 QString cannotCreate(const QString &path)
 {
-    return QStringLiteral("ファイル %1 を作成できません")
-        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    return QStringLiteral("ファイル %1 を作成できません").arg(nativePath(path));
 }
 
 QString writeError()

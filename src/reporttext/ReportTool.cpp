@@ -4,6 +4,7 @@
 #include "AppInformation.h"
 #include "BuildReport.h"
 #include "DateText.h"
+#include "NativePath.h"
 #include "OutputTemplates.h"
 #include "ProfileFile.h"
 #include "Record.h"
@@ -25,11 +26,6 @@ int fail(const QString &message)
 {
     std::fprintf(stderr, "quillbar-report: %s\n", message.toLocal8Bit().constData());
     return 1;
-}
-
-QString nativeAbsolute(const QString &path)
-{
-    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
 bool writeToStandardOutput(const QByteArray &bytes)
@@ -80,7 +76,7 @@ int main(int argc, char **argv)
     Record record(dir, DateText());
     const QString recordPath = record.recordPath(name);
     if (!QFileInfo(recordPath).isFile())
-        return fail(QStringLiteral("記録ファイル %1 がありません。").arg(nativeAbsolute(recordPath)));
+        return fail(QStringLiteral("記録ファイル %1 がありません。").arg(nativePath(recordPath)));
     if (const RecordResult loaded = record.LoadRecord(name); !loaded)
         return fail(loaded.error);
 

@@ -1,6 +1,6 @@
 // The real message boxes, questions and input box, shown and answered as a
 // user answers them.
-#include "Prompts.h"
+#include "WidgetPrompts.h"
 #include "TestMain.h"
 
 #include <QApplication>
