@@ -6,11 +6,10 @@
 #include "FileDialog.h"
 #include "MainForm.h"
 #include "Output.h"
+#include "PlatformStartup.h"
 #include "TitleBar.h"
 #include "VerDialog.h"
-#include "XdgAutostart.h"
 
-#include <QCoreApplication>
 #include <QScreen>
 #include <QTimer>
 
@@ -26,8 +25,7 @@ const QString kTitle = QStringLiteral("Quillbar");
 Program::Program(QString programDir, AppBar &appBar, QObject *parent)
     : QObject(parent), m_programDir(std::move(programDir)), m_appBar(appBar),
       m_record(m_programDir, DateText()), m_prompts(std::make_unique<WidgetPrompts>(kTitle)),
-      m_startup(std::make_unique<XdgAutostart>(QCoreApplication::applicationFilePath(),
-                                               XdgAutostart::userAutostartDir()))
+      m_startup(makeStartupRegistration())
 {}
 
 Program::~Program()

@@ -2,8 +2,10 @@
 
 #include "AtomicFile.h"
 #include "NativePath.h"
+#include "PlatformStartup.h"
 #include "ProfileFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -87,4 +89,10 @@ bool XdgAutostart::add(QString *error)
 bool XdgAutostart::remove()
 {
     return QFile::remove(entryPath());
+}
+
+std::unique_ptr<StartupRegistration> makeStartupRegistration()
+{
+    return std::make_unique<XdgAutostart>(QCoreApplication::applicationFilePath(),
+                                          XdgAutostart::userAutostartDir());
 }

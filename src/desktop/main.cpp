@@ -1,3 +1,4 @@
+#include "AppBar.h"
 #include "EndOnSignals.h"
 #include "KeepOffTaskbar.h"
 #include "NativePath.h"
@@ -7,7 +8,6 @@
 #include "TitleBar.h"
 #include "UiSetup.h"
 #include "WidgetPrompts.h"
-#include "X11AppBar.h"
 
 #include <QApplication>
 #include <QDir>
