@@ -46,10 +46,10 @@ Program::~Program()
 void Program::saveAtAbruptEnd()
 {
     // No window can show anything any more: the message goes to the log.
-    QString failure = m_record.SaveAtEnd(Record::defaultRescueFolders());
-    if (!failure.isEmpty())
+    Result saved = m_record.SaveAtEnd(Record::defaultRescueFolders());
+    if (!saved)
         std::fprintf(stderr, "%s\n",
-                     qPrintable(failure.replace(QStringLiteral("\r\n"), QStringLiteral(" / "))));
+                     qPrintable(saved.error.replace(QStringLiteral("\r\n"), QStringLiteral(" / "))));
 }
 
 void Program::start(QScreen *screen)

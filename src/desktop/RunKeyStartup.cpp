@@ -8,19 +8,17 @@ QString RunKeyStartup::storeDescription() const
     return QStringLiteral("レジストリを使用します。");
 }
 
-bool RunKeyStartup::add(QString *error)
+Result RunKeyStartup::add()
 {
     switch (RunKeyWin32::addRunValue()) {
     case RunKeyWin32::AddResult::Added:
-        return true;
+        return Result::success();
     case RunKeyWin32::AddResult::KeyNotOpened:
-        return false;
+        return Result::failure(QString());
     case RunKeyWin32::AddResult::WriteFailed:
         break;
     }
-    if (error)
-        *error = QStringLiteral("レジストリ値の設定に失敗しました。");
-    return false;
+    return Result::failure(QStringLiteral("レジストリ値の設定に失敗しました。"));
 }
 
 bool RunKeyStartup::remove()

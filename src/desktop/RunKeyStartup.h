@@ -9,6 +9,6 @@ public:
     QString storeDescription() const override;
     // A key that can be neither opened nor created fails without a message:
     // nothing is written and nothing is shown.
-    bool add(QString *error) override;
+    Result add() override;
     bool remove() override;
 };

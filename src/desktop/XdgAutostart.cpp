@@ -71,19 +71,13 @@ QByteArray XdgAutostart::entryText(const QString &programPath)
     return text.toUtf8();
 }
 
-bool XdgAutostart::add(QString *error)
+Result XdgAutostart::add()
 {
-    if (!QDir().mkpath(m_dir)) {
-        if (error)
-            *error = QStringLiteral("%1 を作成できません").arg(nativePath(m_dir));
-        return false;
-    }
-    if (AtomicFile::write(entryPath(), entryText(m_programPath)) != AtomicFile::Outcome::Written) {
-        if (error)
-            *error = ProfileFile::cannotWrite(entryPath());
-        return false;
-    }
-    return true;
+    if (!QDir().mkpath(m_dir))
+        return Result::failure(QStringLiteral("%1 を作成できません").arg(nativePath(m_dir)));
+    if (AtomicFile::write(entryPath(), entryText(m_programPath)) != AtomicFile::Outcome::Written)
+        return Result::failure(ProfileFile::cannotWrite(entryPath()));
+    return Result::success();
 }
 
 bool XdgAutostart::remove()

@@ -333,8 +333,8 @@ void TMainBody::FormDestroy()
 {
     // The program ends now: what could not go to its file goes somewhere
     // else, and the user is told where.
-    if (const QString failure = m_record.SaveAtEnd(m_rescueFolders); !failure.isEmpty())
-        m_prompts.error(failure);
+    if (const Result saved = m_record.SaveAtEnd(m_rescueFolders); !saved)
+        m_prompts.error(saved.error);
 }
 
 void TMainBody::connectMainMenu()
@@ -355,7 +355,7 @@ void TMainBody::connectMainMenu()
     connect(menu->M4, &QAction::triggered, this, &TMainBody::M1Click);
 }
 
-bool TMainBody::shown(const RecordResult &saved)
+bool TMainBody::shown(const Result &saved)
 {
     if (!saved)
         m_prompts.error(saved.error);
@@ -369,7 +369,7 @@ void TMainBody::Open2Click()
         return;
     if (!shown(m_record.SaveUnlessUntouched()))
         return;
-    if (const RecordResult loaded = m_record.LoadRecord(applicationNameOf(form->fileName())); !loaded)
+    if (const Result loaded = m_record.LoadRecord(applicationNameOf(form->fileName())); !loaded)
         m_prompts.error(loaded.error);
 }
 
@@ -407,7 +407,7 @@ void TMainBody::CNClick()
     RefreshView(ViewMode::keep, ViewMode::keep);
     // The information goes with the record in the same write, and the old
     // file goes only once the record is safe under the new name.
-    const RecordResult saved = m_record.SaveRecord([&](ProfileFile &file) {
+    const Result saved = m_record.SaveRecord([&](ProfileFile &file) {
         if (!sameFile)
             AppInformationFile::carry(oldFile, file);
     });
@@ -446,11 +446,10 @@ void TMainBody::N13Click()
     if (m_prompts.warningYesCancel(registerQuestion.arg(m_startup->storeDescription())) !=
         Prompts::Answer::Yes)
         return;
-    QString error;
-    if (m_startup->add(&error))
+    if (const Result added = m_startup->add(); added)
         m_prompts.notice(registered);
-    else
-        m_prompts.error(error);
+    else if (!added.error.isEmpty())
+        m_prompts.error(added.error);
 }
 
 void TMainBody::N1Click()

@@ -20,7 +20,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 class Record;
-struct RecordResult;
+struct Result;
 class StartupRegistration;
 class StatusPanels;
 class QUrl;
@@ -170,7 +170,7 @@ private:
     void connectMainMenu();
     // Saves the record; a failure is shown in the error box.
     // Shows the error box of a failed save; true when the record is safe.
-    bool shown(const RecordResult &saved);
+    bool shown(const Result &saved);
 
     // The selected version and entry; -1 when there is none.
     int versionIndex() const;

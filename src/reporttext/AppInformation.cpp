@@ -29,18 +29,18 @@ void read(const ProfileFile &file, AppInformation &info)
         info.*f.field = file.text(section, QLatin1String(f.key), QString());
 }
 
-bool write(ProfileFile &file, const AppInformation &info)
+Result write(ProfileFile &file, const AppInformation &info)
 {
     // Checked first, so a refused field leaves the document untouched.
     for (const StoredField &f : storedFields) {
         const QString &value = info.*f.field;
         if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) ||
             !Cp932::canEncode(value))
-            return false;
+            return Result::failure(ProfileFile::cannotWrite(file.path()));
     }
     for (const StoredField &f : storedFields)
         file.setText(section, QLatin1String(f.key), info.*f.field);
-    return true;
+    return Result::success();
 }
 
 void carry(const ProfileFile &from, ProfileFile &to)

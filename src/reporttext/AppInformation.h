@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QString>
 
 class ProfileFile;
@@ -24,9 +26,9 @@ namespace AppInformationFile {
 // company is left as it is.
 void read(const ProfileFile &file, AppInformation &info);
 
-// Writes the six stored fields in the file's order. Returns false, with
-// nothing written, when one of them cannot be held by the file.
-bool write(ProfileFile &file, const AppInformation &info);
+// Writes the six stored fields in the file's order. Fails, with nothing
+// written, when one of them cannot be held by the file.
+Result write(ProfileFile &file, const AppInformation &info);
 
 // Makes the section of to what the section of from holds, key for key and
 // byte for byte; a key from lacks is removed from to.

@@ -218,17 +218,17 @@ QString writeError()
     return QStringLiteral("ストリームへの書き込みエラー");
 }
 
-QString write(const QString &path, const QByteArray &bytes)
+Result write(const QString &path, const QByteArray &bytes)
 {
     switch (AtomicFile::write(path, bytes)) {
     case AtomicFile::Outcome::Written:
-        return {};
+        return Result::success();
     case AtomicFile::Outcome::CannotCreate:
-        return cannotCreate(path);
+        return Result::failure(cannotCreate(path));
     case AtomicFile::Outcome::WriteFailed:
         break;
     }
-    return writeError();
+    return Result::failure(writeError());
 }
 
 } // namespace ReportFile

@@ -77,7 +77,7 @@ int main(int argc, char **argv)
     const QString recordPath = record.recordPath(name);
     if (!QFileInfo(recordPath).isFile())
         return fail(QStringLiteral("記録ファイル %1 がありません。").arg(nativePath(recordPath)));
-    if (const RecordResult loaded = record.LoadRecord(name); !loaded)
+    if (const Result loaded = record.LoadRecord(name); !loaded)
         return fail(loaded.error);
 
     ProfileFile settings(OutputSettingsFile::path(dir));
@@ -97,8 +97,8 @@ int main(int argc, char **argv)
         return fail(QStringLiteral("「%1」はコード ページ 932 で書けない文字です。").arg(refused));
 
     if (parser.isSet(outOption)) {
-        if (const QString error = ReportFile::write(parser.value(outOption), bytes); !error.isEmpty())
-            return fail(error);
+        if (const Result written = ReportFile::write(parser.value(outOption), bytes); !written)
+            return fail(written.error);
         return 0;
     }
     if (!writeToStandardOutput(bytes))

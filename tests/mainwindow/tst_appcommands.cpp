@@ -48,14 +48,12 @@ public:
     bool registered = false;
     bool failAdd = false;
     QString storeDescription() const override { return QStringLiteral("自動起動エントリ X を使用します。"); }
-    bool add(QString *error) override
+    Result add() override
     {
-        if (failAdd) {
-            *error = QStringLiteral("X に書き込めません");
-            return false;
-        }
+        if (failAdd)
+            return Result::failure(QStringLiteral("X に書き込めません"));
         registered = true;
-        return true;
+        return Result::success();
     }
     bool remove() override { return std::exchange(registered, false); }
 };

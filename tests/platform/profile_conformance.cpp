@@ -223,7 +223,6 @@ QString runCase(const QString &caseDir)
 
     QByteArray reads;
     QByteArray oneDocumentReads;
-    QString error;
     QStringList wrong;
     for (qsizetype i = 0; i < ops.size(); ++i) {
         ProfileFile profile(file);
@@ -231,8 +230,8 @@ QString runCase(const QString &caseDir)
             return QStringLiteral("ops.tsv line %1: cannot load").arg(lineNumbers.at(i));
         if (!apply(profile, ops.at(i), reads))
             return QStringLiteral("ops.tsv line %1: unknown operation").arg(lineNumbers.at(i));
-        if (!profile.save(&error))
-            return QStringLiteral("ops.tsv line %1: %2").arg(lineNumbers.at(i)).arg(error);
+        if (const Result saved = profile.save(); !saved)
+            return QStringLiteral("ops.tsv line %1: %2").arg(lineNumbers.at(i)).arg(saved.error);
         apply(document, ops.at(i), oneDocumentReads);
         if (const QString problem = divergence(document, file, keys); !problem.isEmpty() && wrong.isEmpty())
             wrong << QStringLiteral("one document after ops.tsv line %1: %2")
@@ -240,8 +239,8 @@ QString runCase(const QString &caseDir)
                          .arg(problem);
     }
     wrong << differences(caseDir, file, reads);
-    if (!document.save(&error))
-        return QStringLiteral("one document: %1").arg(error);
+    if (const Result saved = document.save(); !saved)
+        return QStringLiteral("one document: %1").arg(saved.error);
     for (const QString &problem : differences(caseDir, oneDocumentFile, oneDocumentReads))
         wrong << QStringLiteral("one document: ") + problem;
     return wrong.join(QStringLiteral("; "));
