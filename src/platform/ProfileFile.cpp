@@ -187,9 +187,19 @@ qsizetype ProfileFile::NameIndex::value(QByteArrayView name, qsizetype missing) 
 
 bool ProfileFile::NameIndex::insert(QByteArrayView name, qsizetype line)
 {
+    return insert(name, nameHash(name), line);
+}
+
+void ProfileFile::NameIndex::prefetch(quint32 hash) const
+{
+    if (!m_slots.empty())
+        __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+}
+
+bool ProfileFile::NameIndex::insert(QByteArrayView name, quint32 hash, qsizetype line)
+{
     if ((m_used + 1) * 2 > static_cast<qsizetype>(m_slots.size()))
         reserve(std::max<qsizetype>(m_used + 1, 8) * 2);
-    const quint32 hash = nameHash(name);
     Slot &slot = m_slots[static_cast<size_t>(find(name, hash))];
     if (slot.line == -1) {
         slot = Slot{name.data(), static_cast<quint32>(name.size()), hash, static_cast<qint32>(line)};
@@ -436,6 +446,23 @@ void ProfileFile::indexKeys(Section &section)
     // The first line of a named section is its section line.
     const qsizetype first = (&section == &m_sections.first()) ? 0 : 1;
     section.keys.reserve(section.lines.size());
+    // A record's table is larger than the caches: the slots of a batch of
+    // names are asked for before the batch goes in, in the same order.
+    constexpr qsizetype batch = 16;
+    struct Pending
+    {
+        QByteArrayView name;
+        quint32 hash;
+        qsizetype line;
+    };
+    Pending pending[batch];
+    qsizetype count = 0;
+    auto flush = [&] {
+        for (qsizetype k = 0; k < count; ++k)
+            section.repeatsKeys =
+                section.keys.insert(pending[k].name, pending[k].hash, pending[k].line) || section.repeatsKeys;
+        count = 0;
+    };
     for (qsizetype i = section.lines.size() - 1; i >= first; --i) {
         const Line &line = section.lines.at(i);
         // Blanks are the same bytes in either code the file may use.
@@ -444,10 +471,18 @@ void ProfileFile::indexKeys(Section &section)
         // Going backwards, so the first line of a name wins.
         const QByteArrayView name = indexName(line);
         if (line.text().contains('=')) {
-            section.repeatsKeys = section.keys.insert(name, i) || section.repeatsKeys;
-        } else
+            const quint32 hash = nameHash(name);
+            section.keys.prefetch(hash);
+            pending[count++] = Pending{name, hash, i};
+            if (count == batch)
+                flush();
+        } else {
+            // Names without '=' are rare: the batch goes first, keeping the order.
+            flush();
             section.bare.insert(name, i);
+        }
     }
+    flush();
 }
 
 void ProfileFile::indexSections()

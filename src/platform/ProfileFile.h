@@ -118,6 +118,9 @@ private:
         bool contains(QByteArrayView name) const { return value(name, -1) >= 0; }
         // Replaces the line of a name already there, and then returns true.
         bool insert(QByteArrayView name, qsizetype line);
+        bool insert(QByteArrayView name, quint32 hash, qsizetype line);
+        // Asks for the slot a hash starts at, ahead of its insert.
+        void prefetch(quint32 hash) const;
         void remove(QByteArrayView name);
         void reserve(qsizetype names);
         void clear();
