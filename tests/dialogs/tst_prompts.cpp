@@ -1,7 +1,7 @@
 // The real message boxes, questions and input box, shown and answered as a
 // user answers them.
-#include "WidgetPrompts.h"
 #include "TestMain.h"
+#include "WidgetPrompts.h"
 
 #include <QApplication>
 #include <QDialog>
