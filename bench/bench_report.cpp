@@ -2,7 +2,7 @@
 // version, Japanese text with line breaks, the default templates with every
 // information placeholder in use) and prints the time to build the text and
 // to convert it to the file's bytes, and the growth from one size to the next.
-#include "AppInput.h"
+#include "AppInformation.h"
 #include "BenchRecords.h"
 #include "BuildReport.h"
 #include "DateText.h"

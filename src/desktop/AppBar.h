@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The window system's side of docking the bar. Windows are named by their
@@ -46,3 +47,8 @@ public:
     void keepOffTaskbar(std::uintptr_t, bool) override {}
     void release(std::uintptr_t) override {}
 };
+
+// The platform's docking, chosen by the build: X11 where X11 is (none when
+// Qt runs on another platform, as the offscreen one), the shell's app bar
+// on Windows, none elsewhere. Each platform's file defines it.
+std::unique_ptr<AppBar> makeAppBar();

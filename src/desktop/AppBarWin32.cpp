@@ -85,3 +85,8 @@ void AppBarWin32::release(std::uintptr_t window)
     APPBARDATA abd = record(window);
     m_shellMessage(ABM_REMOVE, &abd);
 }
+
+std::unique_ptr<AppBar> makeAppBar()
+{
+    return std::make_unique<AppBarWin32>();
+}

@@ -6,11 +6,10 @@
 #include "FileDialog.h"
 #include "MainForm.h"
 #include "Output.h"
+#include "PlatformStartup.h"
 #include "TitleBar.h"
 #include "VerDialog.h"
-#include "XdgAutostart.h"
 
-#include <QCoreApplication>
 #include <QScreen>
 #include <QTimer>
 
@@ -26,8 +25,7 @@ const QString kTitle = QStringLiteral("Quillbar");
 Program::Program(QString programDir, AppBar &appBar, QObject *parent)
     : QObject(parent), m_programDir(std::move(programDir)), m_appBar(appBar),
       m_record(m_programDir, DateText()), m_prompts(std::make_unique<WidgetPrompts>(kTitle)),
-      m_startup(std::make_unique<XdgAutostart>(QCoreApplication::applicationFilePath(),
-                                               XdgAutostart::userAutostartDir()))
+      m_startup(makeStartupRegistration())
 {}
 
 Program::~Program()
@@ -48,10 +46,10 @@ Program::~Program()
 void Program::saveAtAbruptEnd()
 {
     // No window can show anything any more: the message goes to the log.
-    QString failure = m_record.SaveAtEnd(TMainBody::defaultRescueFolders());
-    if (!failure.isEmpty())
+    Result saved = m_record.SaveAtEnd(Record::defaultRescueFolders());
+    if (!saved)
         std::fprintf(stderr, "%s\n",
-                     qPrintable(failure.replace(QStringLiteral("\r\n"), QStringLiteral(" / "))));
+                     qPrintable(saved.error.replace(QStringLiteral("\r\n"), QStringLiteral(" / "))));
 }
 
 void Program::start(QScreen *screen)
@@ -62,7 +60,7 @@ void Program::start(QScreen *screen)
 
     m_mainBody = std::make_unique<TMainBody>(m_record, *m_prompts);
     m_prompts->setParent(m_mainBody.get());
-    m_mainBody->setRescueFolders(TMainBody::defaultRescueFolders());
+    m_mainBody->setRescueFolders(Record::defaultRescueFolders());
     m_mainBody->setStartupRegistration(m_startup.get());
     // "終了(&X)" ends the program as "×" does.
     connect(m_mainBody.get(), &TMainBody::exitRequested, this, &Program::terminateRequested);

@@ -2,8 +2,8 @@
 
 #include "AppBar.h"
 #include "BarClock.h"
-#include "Prompts.h"
 #include "Record.h"
+#include "WidgetPrompts.h"
 
 #include <QObject>
 #include <QString>

@@ -1,5 +1,7 @@
 #include "SingleInstance.h"
 
+#include "NativePath.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -78,7 +80,7 @@ bool SingleInstance::claim()
             if (m_lock->error() == QLockFile::LockFailedError)
                 return false;
             std::fprintf(stderr, "Quillbar: no lock for %s; another copy could start\n",
-                         qPrintable(QDir::toNativeSeparators(m_programDir)));
+                         qPrintable(nativePath(m_programDir)));
             m_lock.reset();
         }
     }

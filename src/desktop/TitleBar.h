@@ -39,7 +39,8 @@ public:
     void setMainWindow(QWidget *mainBody);
 
     DockEdge edge() const { return m_placement.edge; }
-    // The y of the bar's top edge, and its height, on the screen.
+    // The y of the bar's top edge in desktop coordinates (as QScreen::geometry
+    // gives them, not counted from the screen's top), and its height.
     int barTop() const { return m_placement.window.y; }
     const DockPlacement &placement() const { return m_placement; }
     static constexpr int barHeight() { return kBarHeight; }

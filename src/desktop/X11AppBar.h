@@ -47,6 +47,3 @@ private:
     std::optional<Reserved> m_reserved;
     std::unique_ptr<RootWatch> m_watch;
 };
-
-// The platform's docking: X11 when Qt runs on xcb, none otherwise.
-std::unique_ptr<AppBar> makeAppBar();

@@ -1,8 +1,11 @@
 #include "XdgAutostart.h"
 
 #include "AtomicFile.h"
+#include "NativePath.h"
+#include "PlatformStartup.h"
 #include "ProfileFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -52,7 +55,7 @@ QString XdgAutostart::entryPath() const
 
 QString XdgAutostart::storeDescription() const
 {
-    return QStringLiteral("自動起動エントリ %1 を使用します。").arg(QDir::toNativeSeparators(entryPath()));
+    return QStringLiteral("自動起動エントリ %1 を使用します。").arg(nativePath(entryPath()));
 }
 
 QByteArray XdgAutostart::entryText(const QString &programPath)
@@ -68,22 +71,22 @@ QByteArray XdgAutostart::entryText(const QString &programPath)
     return text.toUtf8();
 }
 
-bool XdgAutostart::add(QString *error)
+Result XdgAutostart::add()
 {
-    if (!QDir().mkpath(m_dir)) {
-        if (error)
-            *error = QStringLiteral("%1 を作成できません").arg(QDir::toNativeSeparators(m_dir));
-        return false;
-    }
-    if (AtomicFile::write(entryPath(), entryText(m_programPath)) != AtomicFile::Outcome::Written) {
-        if (error)
-            *error = ProfileFile::cannotWrite(entryPath());
-        return false;
-    }
-    return true;
+    if (!QDir().mkpath(m_dir))
+        return Result::failure(QStringLiteral("%1 を作成できません").arg(nativePath(m_dir)));
+    if (AtomicFile::write(entryPath(), entryText(m_programPath)) != AtomicFile::Outcome::Written)
+        return Result::failure(ProfileFile::cannotWrite(entryPath()));
+    return Result::success();
 }
 
 bool XdgAutostart::remove()
 {
     return QFile::remove(entryPath());
+}
+
+std::unique_ptr<StartupRegistration> makeStartupRegistration()
+{
+    return std::make_unique<XdgAutostart>(QCoreApplication::applicationFilePath(),
+                                          XdgAutostart::userAutostartDir());
 }

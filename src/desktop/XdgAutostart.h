@@ -19,7 +19,7 @@ public:
 
     QString entryPath() const;
     QString storeDescription() const override;
-    bool add(QString *error) override;
+    Result add() override;
     bool remove() override;
 
     // The entry's text for a program path; Exec quotes the path so that a

@@ -1,11 +1,13 @@
+#include "AppBar.h"
 #include "EndOnSignals.h"
 #include "KeepOffTaskbar.h"
+#include "NativePath.h"
 #include "Program.h"
 #include "SaveOnAbruptExit.h"
 #include "SingleInstance.h"
 #include "TitleBar.h"
 #include "UiSetup.h"
-#include "X11AppBar.h"
+#include "WidgetPrompts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,7 +37,7 @@ int main(int argc, char **argv)
             .error(QStringLiteral("このフォルダーでは既に Quillbar が動いていますが、応答がありません。"
                                   "\r\nこちらは起動せずに終了します。\r\n"
                                   "動いていないことが確かなら、次のファイルを削除してください。\r\n%1")
-                       .arg(QDir::toNativeSeparators(single.lockPath())));
+                       .arg(nativePath(single.lockPath())));
         return 1;
     }
 

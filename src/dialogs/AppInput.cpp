@@ -1,6 +1,5 @@
 #include "AppInput.h"
 
-#include "Cp932.h"
 #include "InputGuard.h"
 #include "ProfileFile.h"
 #include "Prompts.h"
@@ -17,20 +16,6 @@
 
 namespace {
 
-const QString section = QStringLiteral("application");
-
-// The stored fields in the order the file has always held them.
-struct StoredField
-{
-    const char *key;
-    QString AppInformation::*field;
-};
-constexpr StoredField storedFields[] = {
-    {"creator", &AppInformation::creator}, {"info", &AppInformation::info},
-    {"comment", &AppInformation::comment}, {"other1", &AppInformation::other1},
-    {"other2", &AppInformation::other2},   {"other3", &AppInformation::other3},
-};
-
 constexpr int clientWidth = 450;
 constexpr int clientHeight = 375;
 constexpr int editWidth = 393;
@@ -38,41 +23,6 @@ constexpr int editPitch = 40;
 constexpr int labelGap = 3;
 
 } // namespace
-
-namespace AppInformationFile {
-
-void read(const ProfileFile &file, AppInformation &info)
-{
-    for (const StoredField &f : storedFields)
-        info.*f.field = file.text(section, QLatin1String(f.key), QString());
-}
-
-bool write(ProfileFile &file, const AppInformation &info)
-{
-    // Checked first, so a refused field leaves the document untouched.
-    for (const StoredField &f : storedFields) {
-        const QString &value = info.*f.field;
-        if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) ||
-            !Cp932::canEncode(value))
-            return false;
-    }
-    for (const StoredField &f : storedFields)
-        file.setText(section, QLatin1String(f.key), info.*f.field);
-    return true;
-}
-
-void carry(const ProfileFile &from, ProfileFile &to)
-{
-    const QByteArray name = section.toLatin1();
-    for (const StoredField &f : storedFields) {
-        if (from.contains(name, f.key))
-            to.setValue(name, f.key, ProfileFile::protect(from.value(name, f.key, QByteArray())));
-        else
-            to.removeKey(name, f.key);
-    }
-}
-
-} // namespace AppInformationFile
 
 TInputForm::TInputForm(const Record &record, Prompts &prompts, QWidget *parent)
     : QDialog(parent), m_record(record), m_prompts(prompts)
@@ -147,13 +97,13 @@ void TInputForm::FormShow()
 
 void TInputForm::OKBtnClick()
 {
-    ProfileFile file(m_record.recordPath());
-    QString error;
     // The file is replaced whole or not at all; a field it cannot hold
     // stops the store before anything is written.
-    if (!file.load() || !AppInformationFile::write(file, information()) || !file.save(&error)) {
-        m_prompts.error(error.isEmpty() ? ProfileFile::cannotWrite(file.path()) : error);
-    }
+    const Result stored = ProfileFile::update(m_record.recordPath(), [this](ProfileFile &file) {
+        return AppInformationFile::write(file, information());
+    });
+    if (!stored)
+        m_prompts.error(stored.error);
 }
 
 AppInformation TInputForm::information() const

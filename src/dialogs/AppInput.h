@@ -1,43 +1,14 @@
 #pragma once
 
+#include "AppInformation.h"
+
 #include <QDialog>
 #include <QString>
 
-class ProfileFile;
 class Prompts;
 class QLineEdit;
 class QShowEvent;
 class Record;
-
-// The descriptive texts of the open application that fill the report's
-// placeholders.
-struct AppInformation
-{
-    QString creator;
-    QString info;
-    QString comment;
-    QString company; // never stored: it lives only while the program runs
-    QString other1;
-    QString other2;
-    QString other3;
-};
-
-// The section "application" of a record file.
-namespace AppInformationFile {
-
-// Puts the six stored fields into info; a missing key gives the empty text.
-// company is left as it is.
-void read(const ProfileFile &file, AppInformation &info);
-
-// Writes the six stored fields in the file's order. Returns false, with
-// nothing written, when one of them cannot be held by the file.
-bool write(ProfileFile &file, const AppInformation &info);
-
-// Makes the section of to what the section of from holds, key for key and
-// byte for byte; a key from lacks is removed from to.
-void carry(const ProfileFile &from, ProfileFile &to);
-
-} // namespace AppInformationFile
 
 // The application information dialog. Its edits are the only home of the
 // information in memory; the dialog lives, hidden, for the whole run.

@@ -1,4 +1,4 @@
-#include "Prompts.h"
+#include "WidgetPrompts.h"
 
 #include "InputGuard.h"
 

@@ -33,7 +33,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
@@ -68,21 +67,6 @@ const QString unregisterQuestion =
     QStringLiteral("このアプリケーションをスタートアップから削除します。\r\nよろしいですか？");
 const QString unregistered = QStringLiteral("削除しました。\r\n");
 const QString unregisterFailed = QStringLiteral("削除に失敗しました。\r\n登録されていないかもしれません。");
-
-} // namespace
-
-QStringList TMainBody::defaultRescueFolders()
-{
-    const QString folder = QStringLiteral("Quillbar 退避");
-    QStringList folders;
-    for (const QString &base : {QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                                QDir::homePath(), QDir::tempPath()})
-        if (!base.isEmpty())
-            folders << QDir(base).filePath(folder);
-    return folders;
-}
-
-namespace {
 
 // The application name of a chosen record file: the file name without its
 // folder and without the last dot and what follows it.
@@ -186,6 +170,8 @@ TMainBody::TMainBody(Record &record, Prompts &prompts, QWidget *parent)
     buildPopups();
     resize(clientWidth, clientHeight + menuBarHeight);
 
+    // 10 ms and running, as the form has it; the program's clock takes the
+    // timer over and re-arms it as one shot for each coming second.
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(10);
@@ -347,8 +333,8 @@ void TMainBody::FormDestroy()
 {
     // The program ends now: what could not go to its file goes somewhere
     // else, and the user is told where.
-    if (const QString failure = m_record.SaveAtEnd(m_rescueFolders); !failure.isEmpty())
-        m_prompts.error(failure);
+    if (const Result saved = m_record.SaveAtEnd(m_rescueFolders); !saved)
+        m_prompts.error(saved.error);
 }
 
 void TMainBody::connectMainMenu()
@@ -369,7 +355,7 @@ void TMainBody::connectMainMenu()
     connect(menu->M4, &QAction::triggered, this, &TMainBody::M1Click);
 }
 
-bool TMainBody::shown(const RecordResult &saved)
+bool TMainBody::shown(const Result &saved)
 {
     if (!saved)
         m_prompts.error(saved.error);
@@ -383,7 +369,7 @@ void TMainBody::Open2Click()
         return;
     if (!shown(m_record.SaveUnlessUntouched()))
         return;
-    if (const RecordResult loaded = m_record.LoadRecord(applicationNameOf(form->fileName())); !loaded)
+    if (const Result loaded = m_record.LoadRecord(applicationNameOf(form->fileName())); !loaded)
         m_prompts.error(loaded.error);
 }
 
@@ -421,7 +407,7 @@ void TMainBody::CNClick()
     RefreshView(ViewMode::keep, ViewMode::keep);
     // The information goes with the record in the same write, and the old
     // file goes only once the record is safe under the new name.
-    const RecordResult saved = m_record.SaveRecord([&](ProfileFile &file) {
+    const Result saved = m_record.SaveRecord([&](ProfileFile &file) {
         if (!sameFile)
             AppInformationFile::carry(oldFile, file);
     });
@@ -460,11 +446,10 @@ void TMainBody::N13Click()
     if (m_prompts.warningYesCancel(registerQuestion.arg(m_startup->storeDescription())) !=
         Prompts::Answer::Yes)
         return;
-    QString error;
-    if (m_startup->add(&error))
+    if (const Result added = m_startup->add(); added)
         m_prompts.notice(registered);
-    else
-        m_prompts.error(error);
+    else if (!added.error.isEmpty())
+        m_prompts.error(added.error);
 }
 
 void TMainBody::N1Click()

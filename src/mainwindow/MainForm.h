@@ -20,7 +20,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 class Record;
-struct RecordResult;
+struct Result;
 class StartupRegistration;
 class StatusPanels;
 class QUrl;
@@ -78,8 +78,9 @@ public:
     Record &record() const { return m_record; }
     Prompts &prompts() const { return m_prompts; }
 
-    // Places the window against the bar (its top and height on the screen),
-    // as wide as the screen, still hidden; then opens the initial record.
+    // Places the window against the bar (barTop: the y of its top edge in the
+    // same desktop coordinates as screen), as wide as the screen, still
+    // hidden; then opens the initial record.
     void FormCreate(int barTop, int barHeight, const QRect &screen);
     // Right under a bar in the upper half of the screen, right over one in
     // the lower half; as wide as the screen. Again when the bar moves.
@@ -96,8 +97,7 @@ public:
     void setUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
     // Where the record goes when the save at the end fails, first that takes
     // it; none unless set. The program sets the user's documents, home and
-    // temporary folders.
-    static QStringList defaultRescueFolders();
+    // temporary folders (Record::defaultRescueFolders).
     void setRescueFolders(QStringList folders) { m_rescueFolders = std::move(folders); }
     const QStringList &rescueFolders() const { return m_rescueFolders; }
 
@@ -170,7 +170,7 @@ private:
     void connectMainMenu();
     // Saves the record; a failure is shown in the error box.
     // Shows the error box of a failed save; true when the record is safe.
-    bool shown(const RecordResult &saved);
+    bool shown(const Result &saved);
 
     // The selected version and entry; -1 when there is none.
     int versionIndex() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QString>
 
 // Registration of the program to start when the user logs on. The main
@@ -14,8 +16,8 @@ public:
     virtual QString storeDescription() const = 0;
 
     // Registers the running program, replacing an earlier registration.
-    // False with a message when it cannot be written.
-    virtual bool add(QString *error) = 0;
+    // A failure's message may be empty: nothing is then shown.
+    virtual Result add() = 0;
 
     // Removes the registration. False when there was none or it could not go.
     virtual bool remove() = 0;

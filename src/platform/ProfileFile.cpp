@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "Cp932.h"
+#include "NativePath.h"
 
 #include <QDir>
 #include <QFile>
@@ -706,8 +707,7 @@ bool ProfileFile::setEncodedText(const QByteArray &section, const QByteArray &ke
 
 QString ProfileFile::cannotWrite(const QString &path)
 {
-    return QStringLiteral("%1 に書き込めません")
-        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    return QStringLiteral("%1 に書き込めません").arg(nativePath(path));
 }
 
 QByteArray ProfileFile::protect(const QByteArray &value)
@@ -745,24 +745,30 @@ QByteArray ProfileFile::bytes() const
     return m_utf8 ? utf8Bom + body : body;
 }
 
-bool ProfileFile::save(QString *errorString)
+Result ProfileFile::save()
 {
     if (!m_modified)
-        return true;
-    const QString error = writeAtomically();
-    if (!error.isEmpty()) {
-        if (errorString)
-            *errorString = error;
-        return false;
-    }
-    m_modified = false;
-    return true;
+        return Result::success();
+    const Result written = writeAtomically();
+    if (written)
+        m_modified = false;
+    return written;
 }
 
-QString ProfileFile::writeAtomically() const
+Result ProfileFile::update(const QString &path, const std::function<Result(ProfileFile &)> &change)
+{
+    ProfileFile file(path);
+    if (!file.load())
+        return Result::failure(cannotWrite(path));
+    if (Result changed = change(file); !changed)
+        return changed;
+    return file.save();
+}
+
+Result ProfileFile::writeAtomically() const
 {
     // A file we could not read is never replaced by what we made of it.
     if (!m_loaded || AtomicFile::write(m_path, bytes()) != AtomicFile::Outcome::Written)
-        return cannotWrite(m_path);
-    return QString();
+        return Result::failure(cannotWrite(m_path));
+    return Result::success();
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -79,10 +82,12 @@ public:
 
     // Writes the document back atomically (the file is either wholly old or
     // wholly new) when it was modified. A read-only file is not replaced, nor
-    // an existing file that load() could not read. On failure returns false,
-    // leaves the file on disk as it was and sets *errorString to
-    // "<path> に書き込めません".
-    bool save(QString *errorString = nullptr);
+    // an existing file that load() could not read. A failure leaves the file on
+    // disk as it was, with the message "<path> に書き込めません".
+    Result save();
+    // Loads the file at path, lets change write into it, then saves it. A
+    // file that cannot be read, or a change that fails, writes nothing.
+    static Result update(const QString &path, const std::function<Result(ProfileFile &)> &change);
 
     // The message of a file that cannot be written: its full path and
     // "に書き込めません".
@@ -194,7 +199,7 @@ private:
                                               QByteArray &scratch) const;
     void write(const QByteArray &section, const QByteArray &key, const QByteArray &value);
     void addSection(const QByteArray &section, const QByteArray &key, const QByteArray &value);
-    QString writeAtomically() const;
+    Result writeAtomically() const;
 
     QString m_path;
     QByteArray m_content; // the bytes read, viewed by the lines

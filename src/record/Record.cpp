@@ -2,11 +2,13 @@
 
 #include "Cp932.h"
 #include "LineBreakMark.h"
+#include "NativePath.h"
 #include "ProfileFile.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <charconv>
 #include <utility>
@@ -48,19 +50,9 @@ TVersion newVersion(const QString &name, QDate today)
     return TVersion{{TDebug{Record::defaultEntryText(), today}}, name, today};
 }
 
-QString nativePath(const QString &path)
+Result notARecord(const ProfileFile &file, const QString &why)
 {
-    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-}
-
-RecordResult failure(const QString &message)
-{
-    return RecordResult{false, message};
-}
-
-RecordResult notARecord(const ProfileFile &file, const QString &why)
-{
-    return failure(
+    return Result::failure(
         QStringLiteral("%1 は正しい記録ファイルではありません。（%2）").arg(nativePath(file.path()), why));
 }
 
@@ -132,7 +124,7 @@ private:
 
 // The number of entries of each version, checked against the limits before
 // anything is allocated for them.
-RecordResult readShape(const ProfileFile &file, QList<int> &entryCounts)
+Result readShape(const ProfileFile &file, QList<int> &entryCounts)
 {
     const int versions = readCount(file, sectionVersion, countKey);
     if (versions > maxVersions)
@@ -239,10 +231,10 @@ TDebug readEntry(const ProfileFile &file, DateReader &readDate, KeyName &key, in
 
 // The whole record of a file, built apart from the open one so that a refused
 // file leaves nothing half-read.
-RecordResult readVersions(const ProfileFile &file, const Record &record, QList<TVersion> &versions)
+Result readVersions(const ProfileFile &file, const Record &record, QList<TVersion> &versions)
 {
     QList<int> entryCounts;
-    if (const RecordResult shape = readShape(file, entryCounts); !shape)
+    if (const Result shape = readShape(file, entryCounts); !shape)
         return shape;
     versions.reserve(entryCounts.size());
     KeyName key;
@@ -355,12 +347,12 @@ void Record::SetDebugText(int i, int j, const QString &text)
     m_versions[i].Debugs[j].Text = text;
 }
 
-RecordResult Record::SaveRecord(const std::function<void(ProfileFile &)> &alsoWrite) const
+Result Record::SaveRecord(const std::function<void(ProfileFile &)> &alsoWrite) const
 {
     // Everything is written into the document first and the file replaced in
     // one step, so a value that cannot be written leaves the old file whole.
     if (const QString problem = nameProblem(m_appName); !problem.isEmpty())
-        return failure(problem);
+        return Result::failure(problem);
     return saveInto(recordPath(), alsoWrite);
 }
 
@@ -371,33 +363,33 @@ bool Record::isUntouchedFresh() const
     return m_fresh && *m_fresh == m_versions && !QFileInfo::exists(recordPath());
 }
 
-RecordResult Record::SaveUnlessUntouched() const
+Result Record::SaveUnlessUntouched() const
 {
     if (isUntouchedFresh())
         return {};
     return SaveRecord();
 }
 
-RecordResult Record::saveInto(const QString &path, const std::function<void(ProfileFile &)> &alsoWrite) const
+Result Record::saveInto(const QString &path, const std::function<void(ProfileFile &)> &alsoWrite) const
 {
     ProfileFile file(path);
     if (!file.load() || !writeRecord(file, m_versions))
-        return failure(ProfileFile::cannotWrite(file.path()));
+        return Result::failure(ProfileFile::cannotWrite(file.path()));
     if (alsoWrite)
         alsoWrite(file);
     if (!file.save())
-        return failure(ProfileFile::cannotWrite(file.path()));
+        return Result::failure(ProfileFile::cannotWrite(file.path()));
     return {};
 }
 
-RecordResult Record::SaveRescueCopy(const QStringList &folders, QString *path) const
+Result Record::SaveRescueCopy(const QStringList &folders, QString *path) const
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     // The blank, the stamp, a counter of up to six bytes and ".mod" follow it.
     const QString base =
         cutToBytes(nameProblem(m_appName).isEmpty() && !m_appName.isEmpty() ? m_appName : initialAppName(),
                    maxFileNameBytes - 1 - stamp.size() - 6 - 4);
-    RecordResult last = failure(QStringLiteral("記録を退避できる場所がありません。"));
+    Result last = Result::failure(QStringLiteral("記録を退避できる場所がありません。"));
     for (const QString &folder : folders) {
         if (!QDir().mkpath(folder))
             continue;
@@ -417,15 +409,26 @@ RecordResult Record::SaveRescueCopy(const QStringList &folders, QString *path) c
     return last;
 }
 
-QString Record::SaveAtEnd(const QStringList &rescueFolders) const
+QStringList Record::defaultRescueFolders()
 {
-    const RecordResult saved = SaveUnlessUntouched();
+    const QString folder = QStringLiteral("Quillbar 退避");
+    QStringList folders;
+    for (const QString &base : {QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                                QDir::homePath(), QDir::tempPath()})
+        if (!base.isEmpty())
+            folders << QDir(base).filePath(folder);
+    return folders;
+}
+
+Result Record::SaveAtEnd(const QStringList &rescueFolders) const
+{
+    const Result saved = SaveUnlessUntouched();
     if (saved)
-        return QString();
+        return saved;
     QString where;
     if (SaveRescueCopy(rescueFolders, &where))
-        return saved.error + QStringLiteral("\r\n記録は %1 に退避しました。").arg(where);
-    return saved.error + QStringLiteral("\r\n記録を退避できませんでした。");
+        return Result::failure(saved.error + QStringLiteral("\r\n記録は %1 に退避しました。").arg(where));
+    return Result::failure(saved.error + QStringLiteral("\r\n記録を退避できませんでした。"));
 }
 
 QString Record::freshAppName() const
@@ -437,15 +440,15 @@ QString Record::freshAppName() const
     return name;
 }
 
-RecordResult Record::LoadRecord(const QString &name)
+Result Record::LoadRecord(const QString &name)
 {
     if (const QString problem = nameProblem(name); !problem.isEmpty())
-        return failure(problem);
+        return Result::failure(problem);
     ProfileFile file(recordPath(name));
     if (!file.load())
-        return failure(QStringLiteral("%1 を読み込めません").arg(nativePath(file.path())));
+        return Result::failure(QStringLiteral("%1 を読み込めません").arg(nativePath(file.path())));
     QList<TVersion> versions;
-    if (const RecordResult shape = readVersions(file, *this, versions); !shape)
+    if (const Result shape = readVersions(file, *this, versions); !shape)
         return shape;
     m_versions = std::move(versions);
     m_fresh.reset();

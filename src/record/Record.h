@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DateText.h"
+#include "Result.h"
 
 #include <QDate>
 #include <QList>
@@ -27,14 +28,6 @@ struct TVersion
     QString Name;
     QDate Date;
     bool operator==(const TVersion &) const = default;
-};
-
-// The outcome of a save or load: ok, or the message to show in an error box.
-struct RecordResult
-{
-    bool ok = true;
-    QString error;
-    explicit operator bool() const { return ok; }
 };
 
 // The open record: the versions of one application and its name. Created
@@ -85,7 +78,7 @@ public:
     // Writes the record into the record file of AppName, atomically. The
     // section "application" and every key not written stay as they were.
     // alsoWrite, when given, changes the same document before it is written.
-    RecordResult SaveRecord(const std::function<void(ProfileFile &)> &alsoWrite = {}) const;
+    Result SaveRecord(const std::function<void(ProfileFile &)> &alsoWrite = {}) const;
 
     // True while the record is the fresh one of start-up or New, unchanged
     // since, and no file of its name exists: writing it would only leave one
@@ -93,16 +86,19 @@ public:
     bool isUntouchedFresh() const;
     // The save that no user asked for (before Open and New, at the end):
     // SaveRecord unless the record is an untouched fresh one.
-    RecordResult SaveUnlessUntouched() const;
+    Result SaveUnlessUntouched() const;
     // Writes the whole record into a new file in the first of folders that
     // takes it, when the record file itself cannot be written at the end;
     // *path tells where it went.
-    RecordResult SaveRescueCopy(const QStringList &folders, QString *path) const;
+    Result SaveRescueCopy(const QStringList &folders, QString *path) const;
 
     // The save at the program's end (SaveUnlessUntouched): what cannot go to the record file goes
-    // to a rescue copy. Nothing when the record was saved; otherwise the
-    // message for the error box, which says where the record went.
-    QString SaveAtEnd(const QStringList &rescueFolders) const;
+    // to a rescue copy. When the record file could not be written, the
+    // error box's message also says where the record went.
+    Result SaveAtEnd(const QStringList &rescueFolders) const;
+    // Where the program's end puts a rescue copy: a folder "Quillbar 退避" in
+    // the user's documents, home and temporary folders, in that order.
+    static QStringList defaultRescueFolders();
 
     // The name for a record begun anew: "新規アプリケーション", or with 2, 3,
     // ... appended, the first that has no record file and is not the open
@@ -112,7 +108,7 @@ public:
     // Reads the record file of name and makes it the open record. A missing
     // file gives the defaults. A file that is not a plausible record is
     // refused and the open record stays as it was.
-    RecordResult LoadRecord(const QString &name);
+    Result LoadRecord(const QString &name);
 
 Q_SIGNALS:
     // The record was replaced as a whole (ResetRecord, LoadRecord): the main
@@ -120,8 +116,7 @@ Q_SIGNALS:
     void replaced();
 
 private:
-    RecordResult saveInto(const QString &path,
-                          const std::function<void(ProfileFile &)> &alsoWrite = {}) const;
+    Result saveInto(const QString &path, const std::function<void(ProfileFile &)> &alsoWrite = {}) const;
 
     QString m_programDir;
     DateText m_dateText;

@@ -199,12 +199,12 @@ void TOutSetForm::FormShow()
 
 void TOutSetForm::OKBtnClick()
 {
-    ProfileFile file(settingsPath());
-    QString error;
     // The file is replaced whole or not at all; a template it cannot hold
     // stops the store before anything is written.
-    if (!file.load() || !OutputSettingsFile::store(file, templates()) || !file.save(&error))
-        m_prompts.error(error.isEmpty() ? ProfileFile::cannotWrite(file.path()) : error);
+    const Result stored = ProfileFile::update(
+        settingsPath(), [this](ProfileFile &file) { return OutputSettingsFile::store(file, templates()); });
+    if (!stored)
+        m_prompts.error(stored.error);
 }
 
 void TOutSetForm::CompoEnter(QWidget *editor)

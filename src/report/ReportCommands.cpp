@@ -47,9 +47,8 @@ void ReportCommands::O4Click()
                         QStringLiteral("「%1」はファイルに保存できない文字です。").arg(refused));
         return;
     }
-    const QString error = ReportFile::write(*chosen, bytes);
-    if (!error.isEmpty())
-        m_prompts.error(error);
+    if (const Result written = ReportFile::write(*chosen, bytes); !written)
+        m_prompts.error(written.error);
 }
 
 void ReportCommands::A1Click()

@@ -47,8 +47,7 @@ private Q_SLOTS:
             QSKIP("desktop-file-validate is not installed");
         QTemporaryDir dir;
         XdgAutostart autostart(QStringLiteral("/home/u/my tools/a$b\tc\nd/quillbar"), dir.path());
-        QString error;
-        QVERIFY(autostart.add(&error));
+        QVERIFY(autostart.add());
         QProcess check;
         check.start(validator, {autostart.entryPath()});
         QVERIFY(check.waitForFinished());
@@ -62,10 +61,9 @@ private Q_SLOTS:
         const QString dir = home.filePath(QStringLiteral("config/autostart"));
         XdgAutostart first(QStringLiteral("/old/place/quillbar"), dir);
         XdgAutostart moved(QStringLiteral("/new place/quillbar"), dir);
-        QString error;
 
-        QVERIFY(first.add(&error));
-        QVERIFY(moved.add(&error));
+        QVERIFY(first.add());
+        QVERIFY(moved.add());
         QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{QStringLiteral("Quillbar.desktop")});
         QCOMPARE(TestSupport::readFile(moved.entryPath()),
                  XdgAutostart::entryText(QStringLiteral("/new place/quillbar")));
@@ -81,9 +79,9 @@ private Q_SLOTS:
         QTemporaryDir home;
         TestSupport::writeFile(home.filePath(QStringLiteral("autostart")), "a file in the way");
         XdgAutostart autostart(QStringLiteral("/opt/q"), home.filePath(QStringLiteral("autostart")));
-        QString error;
-        QVERIFY(!autostart.add(&error));
-        QVERIFY(error.contains(QStringLiteral("autostart")));
+        const Result added = autostart.add();
+        QVERIFY(!added);
+        QVERIFY(added.error.contains(QStringLiteral("autostart")));
         QCOMPARE(TestSupport::readFile(home.filePath(QStringLiteral("autostart"))),
                  QByteArray("a file in the way"));
     }
@@ -118,10 +116,6 @@ private Q_SLOTS:
     }
 };
 
-int runAutostartTests(int argc, char **argv)
-{
-    TestAutostart test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_GUILESS_MAIN(TestAutostart)
 
 #include "tst_autostart.moc"

@@ -5,8 +5,8 @@
 #include "FakeAppBar.h"
 #include "KeepOffTaskbar.h"
 #include "SaveOnAbruptExit.h"
+#include "TestMain.h"
 #include "TitleBar.h"
-#include "UiSetup.h"
 #include "X11AppBar.h"
 
 #include <QApplication>
@@ -823,15 +823,6 @@ void TestDesktop::ignoredSignalsStayIgnored()
     ::sigaction(SIGHUP, &before, nullptr);
 }
 
-int runAutostartTests(int argc, char **argv);
-
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    UiSetup::setUpJapaneseUi(app);
-    TestDesktop test;
-    const int desktop = QTest::qExec(&test, argc, argv);
-    return desktop | runAutostartTests(argc, argv);
-}
+QB_TEST_MAIN(TestDesktop)
 
 #include "tst_desktop.moc"

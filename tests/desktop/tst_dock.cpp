@@ -1,6 +1,6 @@
 #include "KeepOffTaskbar.h"
+#include "TestMain.h"
 #include "TitleBar.h"
-#include "UiSetup.h"
 #include "X11AppBar.h"
 
 #include <QApplication>
@@ -247,12 +247,6 @@ void TestDock::tooltipOnTheInactiveBar()
     QToolTip::hideText();
 }
 
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    UiSetup::setUpJapaneseUi(app);
-    TestDock test;
-    return QTest::qExec(&test, argc, argv);
-}
+QB_TEST_MAIN(TestDock)
 
 #include "tst_dock.moc"

@@ -7,9 +7,9 @@
 #include "MainForm.h"
 #include "Output.h"
 #include "Program.h"
+#include "TestMain.h"
 #include "TestSupport.h"
 #include "TitleBar.h"
-#include "UiSetup.h"
 #include "VerDialog.h"
 #include "X11AppBar.h"
 
@@ -104,6 +104,8 @@ private:
     std::unique_ptr<KeepOffTaskbar> m_keeper;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Program> m_program;
+    // The registration goes to a folder of the test's own.
+    QTemporaryDir m_config;
 };
 
 bool TestProgram::skipsTaskbar(QWidget &w)
@@ -114,6 +116,9 @@ bool TestProgram::skipsTaskbar(QWidget &w)
 
 void TestProgram::initTestCase()
 {
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+    QApplication::setQuitOnLastWindowClosed(false);
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     m_x = std::make_unique<XcbProbe>();
     QVERIFY(m_x->connected());
@@ -362,16 +367,6 @@ void TestProgram::startupRegistrationWritesAutostartEntry()
     QVERIFY(TestSupport::readFile(entry).contains(QCoreApplication::applicationFilePath().toUtf8()));
 }
 
-int main(int argc, char **argv)
-{
-    // The registration goes to a folder of the test's own.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    UiSetup::setUpJapaneseUi(app);
-    TestProgram test;
-    return QTest::qExec(&test, argc, argv);
-}
+QB_TEST_MAIN(TestProgram)
 
 #include "tst_program.moc"

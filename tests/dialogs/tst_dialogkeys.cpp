@@ -3,8 +3,8 @@
 #include "About.h"
 #include "CalDialog.h"
 #include "FileDialog.h"
+#include "TestMain.h"
 #include "TestSupport.h"
-#include "UiSetup.h"
 #include "VerDialog.h"
 
 #include <QApplication>
@@ -267,12 +267,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    UiSetup::setUpJapaneseUi(app);
-    TestDialogKeys test;
-    return QTest::qExec(&test, argc, argv);
-}
+QB_TEST_MAIN(TestDialogKeys)
 
 #include "tst_dialogkeys.moc"

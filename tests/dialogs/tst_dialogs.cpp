@@ -1,6 +1,7 @@
 #include "About.h"
 #include "CalDialog.h"
 #include "FileDialog.h"
+#include "TestMain.h"
 #include "TestSupport.h"
 #include "UiSetup.h"
 #include "VerDialog.h"
@@ -478,12 +479,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    UiSetup::setUpJapaneseUi(app);
-    TestDialogs test;
-    return QTest::qExec(&test, argc, argv);
-}
+QB_TEST_MAIN(TestDialogs)
 
 #include "tst_dialogs.moc"

@@ -1,7 +1,7 @@
 // The real message boxes, questions and input box, shown and answered as a
 // user answers them.
-#include "Prompts.h"
-#include "UiSetup.h"
+#include "TestMain.h"
+#include "WidgetPrompts.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -255,12 +255,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    UiSetup::setUpJapaneseUi(app);
-    TestPrompts test;
-    return QTest::qExec(&test, argc, argv);
-}
+QB_TEST_MAIN(TestPrompts)
 
 #include "tst_prompts.moc"

@@ -11,6 +11,7 @@
 #include "Record.h"
 #include "ScriptedPrompts.h"
 #include "StartupRegistration.h"
+#include "TestMain.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -47,14 +48,12 @@ public:
     bool registered = false;
     bool failAdd = false;
     QString storeDescription() const override { return QStringLiteral("自動起動エントリ X を使用します。"); }
-    bool add(QString *error) override
+    Result add() override
     {
-        if (failAdd) {
-            *error = QStringLiteral("X に書き込めません");
-            return false;
-        }
+        if (failAdd)
+            return Result::failure(QStringLiteral("X に書き込めません"));
         registered = true;
-        return true;
+        return Result::success();
     }
     bool remove() override { return std::exchange(registered, false); }
 };
@@ -663,10 +662,6 @@ private Q_SLOTS:
     }
 };
 
-int runAppCommandTests(int argc, char **argv)
-{
-    TestAppCommands test;
-    return QTest::qExec(&test, argc, argv);
-}
+QB_TEST_MAIN(TestAppCommands)
 
 #include "tst_appcommands.moc"

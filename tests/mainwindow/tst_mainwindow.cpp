@@ -6,6 +6,7 @@
 #include "Record.h"
 #include "ScriptedPrompts.h"
 #include "StatusPanels.h"
+#include "TestMain.h"
 #include "TestSupport.h"
 #include "UiSetup.h"
 #include "VerDialog.h"
@@ -999,15 +1000,6 @@ private Q_SLOTS:
     }
 };
 
-int runAppCommandTests(int argc, char **argv);
-
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    UiSetup::setUpJapaneseUi(app);
-    TestMainWindow test;
-    const int window = QTest::qExec(&test, argc, argv);
-    return window | runAppCommandTests(argc, argv);
-}
+QB_TEST_MAIN(TestMainWindow)
 
 #include "tst_mainwindow.moc"

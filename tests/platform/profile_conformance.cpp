@@ -3,10 +3,11 @@
 // Each case runs both on the file reloaded for every operation and on one
 // document kept in memory throughout.
 //
-//   profile_conformance DIR
+//   profile_conformance DIR [CASE...]
 //
-// prints one line per failing case and "N passed, M failed"; the exit status
-// is 0 only when every case passed.
+// runs every case of DIR, or only the named ones, and prints one line per
+// failing case and "N passed, M failed"; the exit status is 0 only when
+// every case that ran passed.
 
 #include "ProfileFile.h"
 
@@ -222,7 +223,6 @@ QString runCase(const QString &caseDir)
 
     QByteArray reads;
     QByteArray oneDocumentReads;
-    QString error;
     QStringList wrong;
     for (qsizetype i = 0; i < ops.size(); ++i) {
         ProfileFile profile(file);
@@ -230,8 +230,8 @@ QString runCase(const QString &caseDir)
             return QStringLiteral("ops.tsv line %1: cannot load").arg(lineNumbers.at(i));
         if (!apply(profile, ops.at(i), reads))
             return QStringLiteral("ops.tsv line %1: unknown operation").arg(lineNumbers.at(i));
-        if (!profile.save(&error))
-            return QStringLiteral("ops.tsv line %1: %2").arg(lineNumbers.at(i)).arg(error);
+        if (const Result saved = profile.save(); !saved)
+            return QStringLiteral("ops.tsv line %1: %2").arg(lineNumbers.at(i)).arg(saved.error);
         apply(document, ops.at(i), oneDocumentReads);
         if (const QString problem = divergence(document, file, keys); !problem.isEmpty() && wrong.isEmpty())
             wrong << QStringLiteral("one document after ops.tsv line %1: %2")
@@ -239,8 +239,8 @@ QString runCase(const QString &caseDir)
                          .arg(problem);
     }
     wrong << differences(caseDir, file, reads);
-    if (!document.save(&error))
-        return QStringLiteral("one document: %1").arg(error);
+    if (const Result saved = document.save(); !saved)
+        return QStringLiteral("one document: %1").arg(saved.error);
     for (const QString &problem : differences(caseDir, oneDocumentFile, oneDocumentReads))
         wrong << QStringLiteral("one document: ") + problem;
     return wrong.join(QStringLiteral("; "));
@@ -252,17 +252,26 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: profile_conformance DIR\n");
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: profile_conformance DIR [CASE...]\n");
         return 2;
     }
     const QDir dir(args.at(1));
+    const QStringList named = args.mid(2);
+    const QStringList names =
+        named.isEmpty() ? dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name) : named;
     int passed = 0;
     int failed = 0;
-    for (const QString &name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+    for (const QString &name : names) {
         const QString path = dir.filePath(name);
-        if (!QFile::exists(path + QStringLiteral("/ops.tsv")))
+        if (!QFile::exists(path + QStringLiteral("/ops.tsv"))) {
+            // A case asked for by name must exist; a folder without one is no case.
+            if (!named.isEmpty()) {
+                ++failed;
+                std::printf("FAIL %s: no such case\n", qPrintable(name));
+            }
             continue;
+        }
         const QString problem = runCase(path);
         if (problem.isEmpty()) {
             ++passed;

@@ -348,9 +348,9 @@ private Q_SLOTS:
         ProfileFile file(path);
         QVERIFY(file.load());
         QVERIFY(file.setText(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("new")));
-        QString error;
-        QVERIFY(!file.save(&error));
-        QCOMPARE(error, path + QStringLiteral(" に書き込めません"));
+        const Result saved = file.save();
+        QVERIFY(!saved);
+        QCOMPARE(saved.error, path + QStringLiteral(" に書き込めません"));
         QCOMPARE(TestSupport::readFile(path), QByteArray("[s]\r\nk=old\r\n"));
 
         // A directory in the file's place is no file to replace.

@@ -445,14 +445,14 @@ private Q_SLOTS:
         r->ResetRecord();
         QVERIFY(r->isUntouchedFresh());
 
-        QCOMPARE(r->SaveAtEnd({m_dir->filePath(QStringLiteral("rescue"))}), QString());
+        QVERIFY(r->SaveAtEnd({m_dir->filePath(QStringLiteral("rescue"))}));
         QVERIFY(r->SaveUnlessUntouched());
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 
         // A file of the name (the information dialog's) gets the record too.
         writeRecordFile(r->AppName(), QStringLiteral("[application]\r\ncreator=me\r\n"));
         QVERIFY(!r->isUntouchedFresh());
-        QCOMPARE(r->SaveAtEnd({}), QString());
+        QVERIFY(r->SaveAtEnd({}));
         QVERIFY(TestSupport::readFile(r->recordPath()).contains("date0-0=2005/01/31"));
 
         // A loaded record is written even when nothing changed.
@@ -480,7 +480,9 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(r->recordPath(), QFile::ReadOwner));
         const QString rescue = m_dir->filePath(QStringLiteral("rescue"));
 
-        const QString message = r->SaveAtEnd({rescue});
+        const Result saved = r->SaveAtEnd({rescue});
+        QVERIFY(!saved);
+        const QString &message = saved.error;
 
         const QStringList copies = QDir(rescue).entryList(QDir::Files);
         QCOMPARE(copies.size(), 1);
@@ -629,7 +631,7 @@ private Q_SLOTS:
         const QString before = summary(r->Versions());
         QSignalSpy replaced(r.get(), &Record::replaced);
 
-        const RecordResult result = r->LoadRecord(QStringLiteral("Huge"));
+        const Result result = r->LoadRecord(QStringLiteral("Huge"));
 
         QVERIFY(!result);
         const QString head = QStringLiteral("%1 は正しい記録ファイルではありません。（")
@@ -691,7 +693,7 @@ private Q_SLOTS:
         r->SetDebugText(r->Versions().size() - 1, 0, QStringLiteral("ok \U0001F600"));
         const QString memory = summary(r->Versions());
 
-        const RecordResult result = r->SaveRecord();
+        const Result result = r->SaveRecord();
 
         QVERIFY(!result);
         QCOMPARE(result.error, cannotWrite(pathOf(QStringLiteral("Emoji"))));
@@ -710,7 +712,7 @@ private Q_SLOTS:
             QFile::setPermissions(r->recordPath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         r->SetDebugText(0, 0, QStringLiteral("changed"));
 
-        const RecordResult result = r->SaveRecord();
+        const Result result = r->SaveRecord();
 
         QVERIFY(!result);
         QCOMPARE(result.error, cannotWrite(pathOf(QStringLiteral("Locked"))));
@@ -721,7 +723,7 @@ private Q_SLOTS:
     {
         const QString gone = m_dir->filePath(QStringLiteral("gone"));
         const auto r = makeRecord(gone);
-        const RecordResult result = r->SaveRecord();
+        const Result result = r->SaveRecord();
         QVERIFY(!result);
         QCOMPARE(result.error, cannotWrite(gone + QStringLiteral("/新規アプリケーション.mod")));
         QVERIFY(!QFile::exists(gone));
@@ -747,13 +749,13 @@ private Q_SLOTS:
         const auto r = makeRecord();
         buildTwoVersions(*r);
         const QString before = summary(r->Versions());
-        const RecordResult loaded = r->LoadRecord(name);
+        const Result loaded = r->LoadRecord(name);
         QVERIFY(!loaded);
         QVERIFY(loaded.error.contains(problem));
         QCOMPARE(summary(r->Versions()), before);
 
         r->setAppName(name);
-        const RecordResult saved = r->SaveRecord();
+        const Result saved = r->SaveRecord();
         QVERIFY(!saved);
         QVERIFY(saved.error.contains(problem));
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),

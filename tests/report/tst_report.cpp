@@ -2,12 +2,14 @@
 #include "BuildReport.h"
 #include "Cp932.h"
 #include "InputGuard.h"
+#include "NativePath.h"
 #include "Output.h"
 #include "OutputTemplates.h"
 #include "ProfileFile.h"
 #include "Record.h"
 #include "ReportCommands.h"
 #include "ScriptedPrompts.h"
+#include "TestMain.h"
 #include "TestSupport.h"
 #include "UiSetup.h"
 
@@ -55,11 +57,6 @@ QByteArray cp932(const QString &text)
     if (!ok)
         qFatal("test text not in code page 932");
     return bytes;
-}
-
-QString nativeAbsolute(const QString &path)
-{
-    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
 TVersion version(const QString &name, QDate date, QList<TDebug> entries)
@@ -726,7 +723,7 @@ private Q_SLOTS:
         showAndPress(m_settings.get(), "OKBtn");
         QCOMPARE(m_settings->result(), int(QDialog::Accepted));
         QCOMPARE(m_prompts->texts(QStringLiteral("error")),
-                 QStringList{QStringLiteral("%1 に書き込めません").arg(nativeAbsolute(settingsFile()))});
+                 QStringList{QStringLiteral("%1 に書き込めません").arg(nativePath(settingsFile()))});
         QCOMPARE(TestSupport::readFile(settingsFile()), before);
     }
 
@@ -759,7 +756,7 @@ private Q_SLOTS:
             m_info->OKBtnClick();
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
         QCOMPARE(m_prompts->texts(QStringLiteral("error")),
-                 QStringList{QStringLiteral("%1 に書き込めません").arg(nativeAbsolute(path))});
+                 QStringList{QStringLiteral("%1 に書き込めません").arg(nativePath(path))});
         QCOMPARE(TestSupport::readFile(path), before);
 #else
         QSKIP("needs a file size limit");
@@ -913,9 +910,8 @@ private Q_SLOTS:
         field("Creator")->setText(QStringLiteral("a"));
         control<QPushButton>(m_info.get(), "OKBtn")->click();
         QVERIFY(!m_info->isVisible());
-        QCOMPARE(
-            m_prompts->texts(QStringLiteral("error")),
-            QStringList{QStringLiteral("%1 に書き込めません").arg(nativeAbsolute(m_record->recordPath()))});
+        QCOMPARE(m_prompts->texts(QStringLiteral("error")),
+                 QStringList{QStringLiteral("%1 に書き込めません").arg(nativePath(m_record->recordPath()))});
         QCOMPARE(TestSupport::readFile(m_record->recordPath()), before);
     }
 
@@ -1136,7 +1132,7 @@ private Q_SLOTS:
         chooseFile(path);
         m_commands->O4Click();
         QCOMPARE(m_prompts->texts(QStringLiteral("error")),
-                 QStringList{QStringLiteral("ファイル %1 を作成できません").arg(nativeAbsolute(path))});
+                 QStringList{QStringLiteral("ファイル %1 を作成できません").arg(nativePath(path))});
         QCOMPARE(TestSupport::readFile(m_dir->filePath(QStringLiteral("locked.txt"))), QByteArray("old"));
     }
 
@@ -1172,8 +1168,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(path));
         const QStringList errors = m_prompts->texts(QStringLiteral("error"));
         QCOMPARE(errors.size(), 1);
-        QVERIFY(
-            errors[0].startsWith(QStringLiteral("ファイル %1 を作成できません").arg(nativeAbsolute(path))));
+        QVERIFY(errors[0].startsWith(QStringLiteral("ファイル %1 を作成できません").arg(nativePath(path))));
         QVERIFY(errors[0].contains(QStringLiteral("「ï☃」")));
     }
 
@@ -1205,12 +1200,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    UiSetup::setUpJapaneseUi(app);
-    TestReport test;
-    return QTest::qExec(&test, argc, argv);
-}
+QB_TEST_MAIN(TestReport)
 
 #include "tst_report.moc"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QString>
 
 class ProfileFile;
@@ -32,8 +34,7 @@ QString path(const QString &programDir);
 OutputTemplates reload(const ProfileFile &file, OutputTemplates current);
 
 // Writes all six keys, line breaks of the multi-line templates as "%N%".
-// Returns false, with nothing written, when one of them cannot be held by
-// the file.
-bool store(ProfileFile &file, const OutputTemplates &templates);
+// Fails, with nothing written, when one of them cannot be held by the file.
+Result store(ProfileFile &file, const OutputTemplates &templates);
 
 } // namespace OutputSettingsFile

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "AppInput.h"
+#include "AppInformation.h"
 #include "OutputTemplates.h"
 #include "Record.h"
+#include "Result.h"
 
 #include <QByteArray>
 #include <QList>
@@ -22,8 +23,8 @@ namespace ReportFile {
 QByteArray bytes(const QString &report, QString *refused);
 
 // Replaces the file at path with bytes in one step: on failure the file is
-// as it was. Returns the message for the error box, empty on success.
-QString write(const QString &path, const QByteArray &bytes);
+// as it was.
+Result write(const QString &path, const QByteArray &bytes);
 
 QString cannotCreate(const QString &path);
 QString writeError();

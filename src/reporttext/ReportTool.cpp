@@ -1,9 +1,10 @@
 // quillbar-report: the report of a record, built from the record files and
 // the output settings beside the program, for scripts and release notes.
 // It only reads; no record or settings file is ever written.
-#include "AppInput.h"
+#include "AppInformation.h"
 #include "BuildReport.h"
 #include "DateText.h"
+#include "NativePath.h"
 #include "OutputTemplates.h"
 #include "ProfileFile.h"
 #include "Record.h"
@@ -25,11 +26,6 @@ int fail(const QString &message)
 {
     std::fprintf(stderr, "quillbar-report: %s\n", message.toLocal8Bit().constData());
     return 1;
-}
-
-QString nativeAbsolute(const QString &path)
-{
-    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
 bool writeToStandardOutput(const QByteArray &bytes)
@@ -80,8 +76,8 @@ int main(int argc, char **argv)
     Record record(dir, DateText());
     const QString recordPath = record.recordPath(name);
     if (!QFileInfo(recordPath).isFile())
-        return fail(QStringLiteral("記録ファイル %1 がありません。").arg(nativeAbsolute(recordPath)));
-    if (const RecordResult loaded = record.LoadRecord(name); !loaded)
+        return fail(QStringLiteral("記録ファイル %1 がありません。").arg(nativePath(recordPath)));
+    if (const Result loaded = record.LoadRecord(name); !loaded)
         return fail(loaded.error);
 
     ProfileFile settings(OutputSettingsFile::path(dir));
@@ -101,8 +97,8 @@ int main(int argc, char **argv)
         return fail(QStringLiteral("「%1」はコード ページ 932 で書けない文字です。").arg(refused));
 
     if (parser.isSet(outOption)) {
-        if (const QString error = ReportFile::write(parser.value(outOption), bytes); !error.isEmpty())
-            return fail(error);
+        if (const Result written = ReportFile::write(parser.value(outOption), bytes); !written)
+            return fail(written.error);
         return 0;
     }
     if (!writeToStandardOutput(bytes))

@@ -3,9 +3,7 @@
 #include "AtomicFile.h"
 #include "Cp932.h"
 #include "LineBreakMark.h"
-
-#include <QDir>
-#include <QFileInfo>
+#include "NativePath.h"
 
 #include <algorithm>
 #include <utility>
@@ -212,8 +210,7 @@ QByteArray bytes(const QString &report, QString *refused)
 
 QString cannotCreate(const QString &path)
 {
-    return QStringLiteral("ファイル %1 を作成できません")
-        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    return QStringLiteral("ファイル %1 を作成できません").arg(nativePath(path));
 }
 
 QString writeError()
@@ -221,17 +218,17 @@ QString writeError()
     return QStringLiteral("ストリームへの書き込みエラー");
 }
 
-QString write(const QString &path, const QByteArray &bytes)
+Result write(const QString &path, const QByteArray &bytes)
 {
     switch (AtomicFile::write(path, bytes)) {
     case AtomicFile::Outcome::Written:
-        return {};
+        return Result::success();
     case AtomicFile::Outcome::CannotCreate:
-        return cannotCreate(path);
+        return Result::failure(cannotCreate(path));
     case AtomicFile::Outcome::WriteFailed:
         break;
     }
-    return writeError();
+    return Result::failure(writeError());
 }
 
 } // namespace ReportFile

@@ -60,17 +60,17 @@ OutputTemplates reload(const ProfileFile &file, OutputTemplates current)
     return current;
 }
 
-bool store(ProfileFile &file, const OutputTemplates &templates)
+Result store(ProfileFile &file, const OutputTemplates &templates)
 {
     for (const Key &key : keys) {
         const QString value = storedForm(key, templates);
         if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) ||
             !Cp932::canEncode(value))
-            return false;
+            return Result::failure(ProfileFile::cannotWrite(file.path()));
     }
     for (const Key &key : keys)
         file.setText(section, QLatin1String(key.name), storedForm(key, templates));
-    return true;
+    return Result::success();
 }
 
 } // namespace OutputSettingsFile
