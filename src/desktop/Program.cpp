@@ -71,6 +71,8 @@ void Program::start(QScreen *screen)
                                     m_titleBar->screen()->geometry());
     });
 
+    // The main window is their parent for modality and placement only: they
+    // are ours, and go before it, in the reverse order of their making.
     QWidget *owner = m_mainBody.get();
     m_fileForm = std::make_unique<TFileForm>(m_programDir, owner);
     m_calForm = std::make_unique<TCalForm>(owner);

@@ -155,8 +155,11 @@ void TestProgram::cleanup()
 
 void TestProgram::windowsCreatedInOrder()
 {
-    // A program of the test's own, watched from before its first window.
+    // A program of the test's own, watched from before its first window,
+    // started once the strip of the one before is given back: a strip still
+    // in the work area would read as a panel at the top.
     m_program.reset();
+    QTRY_COMPARE(m_x->workArea(), QList<uint>({0, 0, 1024, 768}));
     CreationWatch watch;
     m_program = std::make_unique<Program>(m_dir->path(), *m_appBar);
     m_program->start(QGuiApplication::primaryScreen());
