@@ -147,13 +147,13 @@ void TInputForm::FormShow()
 
 void TInputForm::OKBtnClick()
 {
-    ProfileFile file(m_record.recordPath());
-    QString error;
     // The file is replaced whole or not at all; a field it cannot hold
     // stops the store before anything is written.
-    if (!file.load() || !AppInformationFile::write(file, information()) || !file.save(&error)) {
-        m_prompts.error(error.isEmpty() ? ProfileFile::cannotWrite(file.path()) : error);
-    }
+    const AppInformation info = information();
+    const RecordResult stored =
+        m_record.changeRecordFile([&](ProfileFile &file) { return AppInformationFile::write(file, info); });
+    if (!stored)
+        m_prompts.error(stored.error);
 }
 
 AppInformation TInputForm::information() const

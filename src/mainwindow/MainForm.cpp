@@ -67,6 +67,14 @@ const QString unregisterQuestion =
     QStringLiteral("このアプリケーションをスタートアップから削除します。\r\nよろしいですか？");
 const QString unregistered = QStringLiteral("削除しました。\r\n");
 const QString unregisterFailed = QStringLiteral("削除に失敗しました。\r\n登録されていないかもしれません。");
+const QString autoSaveRetry = QStringLiteral("\r\n次に記録を変更したとき、もう一度保存します。");
+const QString keptOtherVersion =
+    QStringLiteral("%1 はこのプログラムの外で変更されていました。\r\nその内容は %2 に残しました。");
+
+// The record reaches its file about this long after the last change, and
+// typing without a pause still reaches it at the latest after the second.
+constexpr int autoSaveDelayMs = 2000;
+constexpr qint64 autoSaveLatestMs = 10000;
 
 } // namespace
 
@@ -190,7 +198,18 @@ TMainBody::TMainBody(Record &record, Prompts &prompts, QWidget *parent)
     Timer1->setInterval(10);
     Timer1->start();
 
+    m_autoSave = new QTimer(this);
+    m_autoSave->setObjectName(QStringLiteral("autoSave"));
+    m_autoSave->setSingleShot(true);
+    m_autoSave->setInterval(autoSaveDelayMs);
+    connect(m_autoSave, &QTimer::timeout, this, &TMainBody::autoSave);
+    connect(&m_record, &Record::changed, this, &TMainBody::scheduleAutoSave);
+    connect(&m_record, &Record::keptOtherVersion, this,
+            [this](const QString &file, const QString &copy) { m_prompts.notice(keptOtherVersion.arg(file, copy)); });
+
     connect(&m_record, &Record::replaced, this, [this] {
+        // Open and New have saved what was waiting.
+        m_autoSave->stop();
         m_shown = {};
         RefreshView(ViewMode::first, ViewMode::first);
     });
@@ -343,6 +362,9 @@ void TMainBody::FormCreate(int barTop, int barHeight, const QRect &screen)
 
 void TMainBody::FormDestroy()
 {
+    // The save below takes the waiting one's place; its box must not let
+    // the timer run another.
+    m_autoSave->stop();
     // The program ends now: what could not go to its file goes somewhere
     // else, and the user is told where.
     if (const QString failure = m_record.SaveAtEnd(m_rescueFolders); !failure.isEmpty())
@@ -369,9 +391,28 @@ void TMainBody::connectMainMenu()
 
 bool TMainBody::shown(const RecordResult &saved)
 {
-    if (!saved)
+    m_saveFailureShown = !saved.ok;
+    if (saved)
+        m_autoSave->stop();
+    else
         m_prompts.error(saved.error);
     return saved.ok;
+}
+
+void TMainBody::scheduleAutoSave()
+{
+    if (!m_autoSave->isActive())
+        m_unsavedSince.start();
+    const qint64 latest = autoSaveLatestMs - m_unsavedSince.elapsed();
+    m_autoSave->start(int(std::clamp<qint64>(latest, 0, autoSaveDelayMs)));
+}
+
+void TMainBody::autoSave()
+{
+    const RecordResult saved = m_record.SaveUnlessUntouched();
+    const bool alreadyShown = std::exchange(m_saveFailureShown, !saved.ok);
+    if (!saved && !alreadyShown)
+        m_prompts.error(saved.error + autoSaveRetry);
 }
 
 void TMainBody::Open2Click()
@@ -397,10 +438,11 @@ void TMainBody::CNClick()
     if (!typed)
         return;
     const QString &name = *typed;
-    // A name that cannot be a record file here would be kept and then lose
-    // the record at the end: it is refused before anything changes.
-    if (const QString problem = Record::nameProblem(name); !problem.isEmpty()) {
-        m_prompts.error(problem);
+    // A name whose file cannot be written (no file name here, a read-only
+    // file, a folder) would lose the record at the end, or the old file with
+    // it: it is refused before anything is asked or changed.
+    if (const RecordResult writable = m_record.canSaveAs(name); !writable) {
+        m_prompts.error(writable.error);
         return;
     }
     // The folder is asked afresh, and the file system compares the names.

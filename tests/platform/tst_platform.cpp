@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,26 +18,8 @@
 namespace {
 
 using Outcome = AtomicFile::Outcome;
-
-// Makes folder refuse new files while the files in it stay writable: its
-// write bits off, or for a superuser, who ignores them, the immutable flag.
-// Returns false when neither works here.
-bool lockFolder(const QString &folder)
-{
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-    const QString probe = folder + QStringLiteral("/probe");
-    if (!QFile(probe).open(QIODevice::WriteOnly))
-        return true;
-    QFile::remove(probe);
-    return QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) == 0 &&
-           !QFile(probe).open(QIODevice::WriteOnly);
-}
-
-void unlockFolder(const QString &folder)
-{
-    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
+using TestSupport::lockFolder;
+using TestSupport::unlockFolder;
 
 // Runs write with files limited to a few bytes, as on a full disk.
 template <typename F> auto withFullDisk(F write)
@@ -330,6 +311,8 @@ private Q_SLOTS:
         if (readOnly)
             QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
 
+        // Asked beforehand, the check foretells the write.
+        QCOMPARE(AtomicFile::canWrite(path), outcome == int(Outcome::Written));
         QCOMPARE(int(AtomicFile::write(path, "new\r\n")), outcome);
 
         if (outcome == int(Outcome::Written))
@@ -338,6 +321,7 @@ private Q_SLOTS:
             QCOMPARE(TestSupport::readFile(path), before.toLatin1());
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("f.txt")});
+        QVERIFY(!AtomicFile::canWrite(dir.filePath(QStringLiteral("no/such/folder"))));
         QCOMPARE(int(AtomicFile::write(dir.filePath(QStringLiteral("no/such/folder")), "x")),
                  int(Outcome::CannotCreate));
     }
@@ -355,6 +339,8 @@ private Q_SLOTS:
             unlockFolder(folder);
             QSKIP("no way to make a folder refuse new files here");
         }
+        const bool canWriteFile = AtomicFile::canWrite(path);
+        const bool canCreate = AtomicFile::canWrite(folder + QStringLiteral("/g.ini"));
         const Outcome written = AtomicFile::write(path, "new");
         const Outcome created = AtomicFile::write(folder + QStringLiteral("/g.ini"), "x");
         const Outcome full = withFullDisk([&] { return AtomicFile::write(path, QByteArray(500, 'z')); });
@@ -362,6 +348,8 @@ private Q_SLOTS:
         const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         unlockFolder(folder);
 
+        QVERIFY(canWriteFile);
+        QVERIFY(!canCreate);
         QCOMPARE(int(written), int(Outcome::Written));
         QCOMPARE(int(created), int(Outcome::CannotCreate));
         QCOMPARE(files, QStringList{QStringLiteral("f.ini")});

@@ -17,6 +17,12 @@ QByteArray readFile(const QString &path);
 // Writes a whole file, replacing it; fails the test when it cannot.
 void writeFile(const QString &path, const QByteArray &bytes);
 
+// Makes folder refuse new files while the files in it stay writable: its
+// write bits off, or for a superuser, who ignores them, the immutable flag.
+// Returns false when neither works here; unlockFolder undoes it either way.
+bool lockFolder(const QString &folder);
+void unlockFolder(const QString &folder);
+
 // One line per record, easy to compare and to read in a failure message:
 // name@date[text@date,...] for each version, joined by " | ".
 QString summary(const QList<TVersion> &versions);
