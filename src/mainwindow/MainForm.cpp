@@ -71,10 +71,9 @@ const QString autoSaveRetry = QStringLiteral("\r\n次に記録を変更したと
 const QString keptOtherVersion =
     QStringLiteral("%1 はこのプログラムの外で変更されていました。\r\nその内容は %2 に残しました。");
 
-// The record reaches its file about this long after the last change, and
-// typing without a pause still reaches it at the latest after the second.
+// Typing without a pause still reaches the file every ten seconds.
 constexpr int autoSaveDelayMs = 2000;
-constexpr qint64 autoSaveLatestMs = 10000;
+constexpr int autoSaveLatestMs = 10000;
 
 } // namespace
 
@@ -201,7 +200,7 @@ TMainBody::TMainBody(Record &record, Prompts &prompts, QWidget *parent)
     m_autoSave = new QTimer(this);
     m_autoSave->setObjectName(QStringLiteral("autoSave"));
     m_autoSave->setSingleShot(true);
-    m_autoSave->setInterval(autoSaveDelayMs);
+    setAutoSaveDelays(autoSaveDelayMs, autoSaveLatestMs);
     connect(m_autoSave, &QTimer::timeout, this, &TMainBody::autoSave);
     connect(&m_record, &Record::changed, this, &TMainBody::scheduleAutoSave);
     connect(&m_record, &Record::keptOtherVersion, this,
@@ -399,12 +398,18 @@ bool TMainBody::shown(const RecordResult &saved)
     return saved.ok;
 }
 
+void TMainBody::setAutoSaveDelays(int afterLastChangeMs, int latestMs)
+{
+    m_autoSaveDelay = afterLastChangeMs;
+    m_autoSaveLatest = latestMs;
+}
+
 void TMainBody::scheduleAutoSave()
 {
     if (!m_autoSave->isActive())
         m_unsavedSince.start();
-    const qint64 latest = autoSaveLatestMs - m_unsavedSince.elapsed();
-    m_autoSave->start(int(std::clamp<qint64>(latest, 0, autoSaveDelayMs)));
+    const qint64 latest = m_autoSaveLatest - m_unsavedSince.elapsed();
+    m_autoSave->start(int(std::clamp<qint64>(latest, 0, m_autoSaveDelay)));
 }
 
 void TMainBody::autoSave()

@@ -105,8 +105,10 @@ public:
     void setClockText(const QString &text);
     QString panelText(int panel) const;
 
-    // Runs the save that no command asks for, about two seconds after the
-    // last change of the record; tests shorten it.
+    // The save that no command asks for runs this long after the last
+    // change of the record, but no later than latestMs after the first one
+    // still waiting (2 and 10 seconds unless set; tests shorten them).
+    void setAutoSaveDelays(int afterLastChangeMs, int latestMs);
     QTimer *autoSaveTimer() const { return m_autoSave; }
 
     QWidget *Panel1;
@@ -208,6 +210,8 @@ private:
     QStringList m_rescueFolders;
     std::unique_ptr<ReportCommands> m_report;
     QTimer *m_autoSave;
+    int m_autoSaveDelay;
+    int m_autoSaveLatest;
     QElapsedTimer m_unsavedSince; // the first change the file does not hold yet
     bool m_saveFailureShown = false;
 };

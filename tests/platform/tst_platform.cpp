@@ -10,34 +10,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#ifdef Q_OS_LINUX
-#include <csignal>
-#include <sys/resource.h>
-#endif
-
 namespace {
 
 using Outcome = AtomicFile::Outcome;
 using TestSupport::lockFolder;
 using TestSupport::unlockFolder;
-
-// Runs write with files limited to a few bytes, as on a full disk.
-template <typename F> auto withFullDisk(F write)
-{
-#ifdef Q_OS_LINUX
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 100;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const auto result = write();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    return result;
-#else
-    return write();
-#endif
-}
+using TestSupport::withFullDisk;
 
 } // namespace
 
