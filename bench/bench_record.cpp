@@ -1,17 +1,18 @@
 // Saves and loads records of 1,000, 10,000 and 100,000 entries (10 entries a
 // version, 100-200 bytes of Japanese text with line breaks each) and prints
-// the time per operation and the growth from one size to the next. "resave"
-// is the save by itself after a change: over the record's own file, which is
-// read and compared with what was last written before it is replaced.
+// the time per operation, the growth from one size to the next, and beside
+// them the floor: a one-pass writer and reader of the same bytes, measured
+// in the same run, with the program's time as a multiple of it. Then the
+// save by itself after a change: over the record's own file, which is read
+// and compared with what was last written before it is replaced.
 //
-// Measured 2026-12-16 on the shared 2-core machine under load (load average
-// about 5), 10,000 entries (1.1 MB), best of 9 rounds, three runs:
-//   save 91.3 / 63.2 / 62.0 ms, resave 92.6 / 47.8 / 47.5 ms,
-//   load 69.3 / 62.3 / 41.9 ms (an earlier run before the comparison with
-//   the remembered file: save 55.8 ms, load 40.1 ms).
+// The save by itself of 10,000 entries (1.1 MB), measured 2026-12-16 on the
+// shared 2-core machine under load (load average about 5), best of 9
+// rounds, three runs: 92.6, 47.8 and 47.5 ms.
 #include "BenchRecords.h"
 #include "DateText.h"
 #include "Record.h"
+#include "RecordFloor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -26,10 +27,35 @@ namespace {
 struct Timing
 {
     double saveMs;
-    double resaveMs;
     double loadMs;
     qint64 bytes;
+    double floorSaveMs;
+    double floorLoadMs;
+    bool sameBytes;
 };
+
+RecordFloor::Day day(QDate date)
+{
+    return {date.year(), date.month(), date.day()};
+}
+
+std::vector<RecordFloor::Version> floorRecord(const Record &record)
+{
+    std::vector<RecordFloor::Version> out;
+    for (const TVersion &v : record.Versions()) {
+        RecordFloor::Version fv{v.Name.toStdU16String(), day(v.Date), {}};
+        for (const TDebug &d : v.Debugs)
+            fv.entries.push_back({d.Text.toStdU16String(), day(d.Date)});
+        out.push_back(std::move(fv));
+    }
+    return out;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 Timing measure(const QString &dir, int entries)
 {
@@ -40,11 +66,29 @@ Timing measure(const QString &dir, int entries)
     QFile::remove(record.recordPath());
 
     // The best of several rounds: other work on the machine only ever adds.
-    const int rounds = entries >= 100000 ? 3 : 9;
+    const int rounds = entries >= 100000 ? 5 : 15;
+    const std::vector<RecordFloor::Version> floorVersions = floorRecord(record);
+    const QString floorPath = dir + QStringLiteral("/floor%1.mod").arg(entries);
+    const std::string floorFile = QFile::encodeName(floorPath).toStdString();
     double save = 1e300;
-    double resave = 1e300;
     double load = 1e300;
+    double floorSave = 1e300;
+    double floorLoad = 1e300;
     for (int r = 0; r < rounds; ++r) {
+        // Each round measures the floor first, then the program, so both
+        // meet the same state of the machine.
+        QFile::remove(floorPath);
+        QElapsedTimer f;
+        f.start();
+        if (!RecordFloor::save(floorVersions, floorFile))
+            qFatal("floor save failed");
+        floorSave = std::min(floorSave, f.nsecsElapsed() / 1e6);
+        std::vector<RecordFloor::Version> read;
+        f.restart();
+        if (!RecordFloor::load(floorFile, read) || read.size() != floorVersions.size())
+            qFatal("floor load failed");
+        floorLoad = std::min(floorLoad, f.nsecsElapsed() / 1e6);
+
         QFile::remove(record.recordPath());
         QElapsedTimer t;
         t.start();
@@ -55,13 +99,30 @@ Timing measure(const QString &dir, int entries)
         if (!record.LoadRecord(record.AppName()))
             qFatal("load failed");
         load = std::min(load, t.nsecsElapsed() / 1e6);
+    }
+    return {save,      load,      QFile(record.recordPath()).size(),
+            floorSave, floorLoad, contents(record.recordPath()) == contents(floorPath)};
+}
+
+// The save by itself: one entry changed, then written over the file.
+double resaveMs(const QString &dir, int entries)
+{
+    const QDate day(2026, 12, 15);
+    Record record(dir, DateText(QLocale::c()), [day] { return day; });
+    record.setAppName(QStringLiteral("resave%1").arg(entries));
+    BenchRecords::fill(record, entries);
+    if (!record.SaveRecord())
+        qFatal("save failed");
+    double best = 1e300;
+    for (int r = 0; r < (entries >= 100000 ? 3 : 9); ++r) {
         record.SetDebugText(0, 0, BenchRecords::entryText(r + 1));
-        t.restart();
+        QElapsedTimer t;
+        t.start();
         if (!record.SaveRecord())
             qFatal("resave failed");
-        resave = std::min(resave, t.nsecsElapsed() / 1e6);
+        best = std::min(best, t.nsecsElapsed() / 1e6);
     }
-    return {save, resave, load, QFile(record.recordPath()).size()};
+    return best;
 }
 
 } // namespace
@@ -70,18 +131,32 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    std::printf("%10s %12s %12s %12s %12s\n", "entries", "file bytes", "save ms", "resave ms", "load ms");
+    std::printf("%8s %10s %9s %9s %11s %11s %10s %10s\n", "entries", "file bytes", "save ms", "load ms",
+                "floor save", "floor load", "save/floor", "load/floor");
     Timing previous{};
-    for (int entries : {1000, 10000, 100000}) {
+    bool same = true;
+    // Sizes may be given on the command line, to profile one of them.
+    QList<int> sizes;
+    for (const QString &arg : app.arguments().mid(1))
+        sizes.append(arg.toInt());
+    if (sizes.isEmpty())
+        sizes = {1000, 10000, 100000};
+    for (int entries : sizes) {
         const Timing t = measure(dir.path(), entries);
-        std::printf("%10d %12lld %12.2f %12.2f %12.2f", entries, static_cast<long long>(t.bytes), t.saveMs,
-                    t.resaveMs, t.loadMs);
+        std::printf("%8d %10lld %9.2f %9.2f %11.2f %11.2f %9.2fx %9.2fx", entries,
+                    static_cast<long long>(t.bytes), t.saveMs, t.loadMs, t.floorSaveMs, t.floorLoadMs,
+                    t.saveMs / t.floorSaveMs, t.loadMs / t.floorLoadMs);
         if (previous.saveMs > 0)
             std::printf("   x%.1f save, x%.1f load against a tenth of the size", t.saveMs / previous.saveMs,
                         t.loadMs / previous.loadMs);
         std::printf("\n");
+        same = same && t.sameBytes;
         previous = t;
     }
-    std::printf("goals: 10,000 entries under 30 ms each way; 100,000 no more than 12 times 10,000\n");
+    std::printf("floor and program wrote %s\n", same ? "the same bytes" : "DIFFERENT bytes");
+    std::printf("\n%8s %12s\n", "entries", "resave ms");
+    for (int entries : sizes)
+        std::printf("%8d %12.2f\n", entries, resaveMs(dir.path(), entries));
+    std::printf("goals: save/floor and load/floor within 2x; 100,000 no more than 12 times 10,000\n");
     return 0;
 }

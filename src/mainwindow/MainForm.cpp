@@ -6,6 +6,7 @@
 #include "FileDialog.h"
 #include "InputGuard.h"
 #include "MainMenu.h"
+#include "MemoWrap.h"
 #include "Output.h"
 #include "ProfileFile.h"
 #include "Prompts.h"
@@ -267,6 +268,7 @@ void TMainBody::buildControls()
     // The guard goes first, so the memo's listeners never see a refused
     // character.
     InputGuard::guard(Document);
+    MemoWrap::keepLinear(Document);
     memoBox->addWidget(Document);
 
     StatusBar1 = new StatusPanels({80, 100, 80, 100, 100, 200, 50}, client);
@@ -582,6 +584,7 @@ void TMainBody::RefreshView(ViewMode versionMode, ViewMode debugMode)
     const TDebug *entry = di >= 0 ? &versions[vi].Debugs[di] : nullptr;
     const QString text = entry ? entry->Text : QString();
     Document->setReadOnly(!entry);
+    MemoWrap::prepareFor(Document, text);
     if (memoText() != text)
         Document->setPlainText(toMemo(text));
     // The edits of one entry are never undone into another.

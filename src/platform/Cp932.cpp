@@ -1,11 +1,11 @@
 #include "Cp932.h"
 
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 
 namespace {
 
-// One conversion descriptor per call keeps the functions free of shared state.
 class Iconv
 {
 public:
@@ -19,6 +19,16 @@ public:
     Iconv &operator=(const Iconv &) = delete;
 
     bool valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts into out, which has room for all of it; returns false at the
+    // first sequence the table refuses, leaving the pointers at it.
+    bool convertInto(const char *&in, size_t &inLeft, char *&out, size_t &outLeft)
+    {
+        char *src = const_cast<char *>(in);
+        const size_t rc = iconv(m_cd, &src, &inLeft, &out, &outLeft);
+        in = src;
+        return rc != static_cast<size_t>(-1);
+    }
 
     // Converts as much as possible; returns false at the first sequence the
     // table refuses, leaving *in pointing at it.
@@ -42,6 +52,29 @@ private:
     iconv_t m_cd;
 };
 
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+constexpr const char *utf16 = "UTF-16LE";
+#else
+constexpr const char *utf16 = "UTF-16BE";
+#endif
+
+// Opening a descriptor costs more than converting a line, and records
+// convert thousands of them: one per thread and direction. The code page
+// keeps no shift state, so a descriptor left after a refused sequence is
+// ready for the next text. They are never closed: the save at exit() runs
+// after the thread's own objects are gone.
+Iconv &toCp932()
+{
+    thread_local Iconv *const cd = new Iconv("CP932", utf16);
+    return *cd;
+}
+
+Iconv &fromCp932()
+{
+    thread_local Iconv *const cd = new Iconv(utf16, "CP932");
+    return *cd;
+}
+
 bool isAscii(const QString &text)
 {
     for (const QChar c : text)
@@ -50,7 +83,7 @@ bool isAscii(const QString &text)
     return true;
 }
 
-bool isAscii(const QByteArray &bytes)
+bool isAscii(QByteArrayView bytes)
 {
     for (const char c : bytes)
         if (static_cast<unsigned char>(c) >= 0x80)
@@ -60,13 +93,18 @@ bool isAscii(const QByteArray &bytes)
 
 bool encodeChars(const QString &text, QByteArray &out)
 {
-    const QByteArray utf8 = text.toUtf8();
-    Iconv cd("CP932", "UTF-8");
+    Iconv &cd = toCp932();
     if (!cd.valid())
         return false;
-    const char *in = utf8.constData();
-    size_t left = static_cast<size_t>(utf8.size());
-    return cd.convert(in, left, out);
+    // Two bytes at most for each UTF-16 unit.
+    out.resize(text.size() * 2);
+    const char *in = reinterpret_cast<const char *>(text.utf16());
+    size_t inLeft = static_cast<size_t>(text.size()) * 2;
+    char *dst = out.data();
+    size_t dstLeft = static_cast<size_t>(out.size());
+    const bool done = cd.convertInto(in, inLeft, dst, dstLeft) && inLeft == 0;
+    out.truncate(dst - out.constData());
+    return done;
 }
 
 } // namespace
@@ -82,37 +120,42 @@ QByteArray encode(const QString &text, bool *ok)
         return text.toLatin1();
     }
     QByteArray out;
-    out.reserve(text.size() * 2);
     const bool done = encodeChars(text, out);
     if (ok)
         *ok = done;
     return done ? out : QByteArray();
 }
 
-QString decode(const QByteArray &bytes)
+QString decode(QByteArrayView bytes)
 {
     if (isAscii(bytes))
         return QString::fromLatin1(bytes);
-    Iconv cd("UTF-8", "CP932");
-    QByteArray utf8;
-    utf8.reserve(bytes.size() * 3 / 2);
-    const char *in = bytes.constData();
+    Iconv &cd = fromCp932();
+    // Every character takes one UTF-16 unit and at least one byte.
+    QString text(bytes.size(), Qt::Uninitialized);
+    const char *in = bytes.data();
     size_t left = static_cast<size_t>(bytes.size());
+    char *out = reinterpret_cast<char *>(text.data());
+    size_t outLeft = static_cast<size_t>(text.size()) * 2;
     while (left > 0) {
-        if (cd.valid() && cd.convert(in, left, utf8))
+        if (cd.valid() && cd.convertInto(in, left, out, outLeft))
             break;
         // Skip only the offending byte: a broken lead byte must not swallow
         // the ASCII byte after it.
-        utf8.append("\xE3\x83\xBB"); // U+30FB
+        const char16_t dot = u'\u30FB';
+        std::memcpy(out, &dot, sizeof dot);
+        out += sizeof dot;
+        outLeft -= sizeof dot;
         ++in;
         --left;
     }
-    return QString::fromUtf8(utf8);
+    text.truncate(static_cast<qsizetype>(out - reinterpret_cast<char *>(text.data())) / 2);
+    return text;
 }
 
 QByteArray canonical(const QByteArray &bytes)
 {
-    if (isAscii(bytes))
+    if (isAscii(QByteArrayView(bytes)))
         return bytes;
     Iconv toUnicode("UTF-8", "CP932");
     Iconv back("CP932", "UTF-8");

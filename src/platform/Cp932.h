@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // Files are code page 932 on every platform. Conversion goes through the C
@@ -15,7 +16,7 @@ QByteArray encode(const QString &text, bool *ok = nullptr);
 
 // Converts CP932 bytes to text. An invalid byte reads as U+30FB (・), as on
 // Windows, so whatever was read can always be written again.
-QString decode(const QByteArray &bytes);
+QString decode(QByteArrayView bytes);
 
 // The bytes as the platform's reader returns them: characters with two codes
 // (NEC and IBM duplicates) in their preferred code; bytes that are no

@@ -20,4 +20,9 @@ QString encode(const QString &text);
 // Every %N% becomes CR LF.
 QString decode(const QString &stored);
 
+// The same for text in code page 932, whose second bytes are never CR, LF or
+// '%': the result is that of marking the text before converting it.
+QByteArray encode(const QByteArray &cp932);
+QByteArray decode(QByteArrayView cp932);
+
 } // namespace LineBreakMark

@@ -7,16 +7,20 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
 #include <utility>
 
 namespace {
 
-// Line ends are shared, not copied per line: a large file has many lines.
-const QByteArray crlf = QByteArrayLiteral("\r\n");
-const QByteArray lf = QByteArrayLiteral("\n");
-const QByteArray cr = QByteArrayLiteral("\r");
-const QByteArray crcrlf = QByteArrayLiteral("\r\r\n");
+// Line ends by their index in Line::end; the first is none, at the end of
+// the file.
+constexpr QByteArrayView lineEnds[] = {"", "\r\n", "\n", "\r", "\r\r\n"};
+constexpr quint8 noEnd = 0;
+constexpr quint8 crlf = 1;
 const QByteArray utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+constexpr qsizetype pieceChunk = 64 * 1024;
 
 bool isBlank(char c)
 {
@@ -29,7 +33,7 @@ bool isLeadByte(char c)
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
-QByteArray trimmed(const QByteArray &s)
+QByteArrayView trimmed(QByteArrayView s)
 {
     qsizetype from = 0;
     qsizetype to = s.size();
@@ -37,18 +41,18 @@ QByteArray trimmed(const QByteArray &s)
         ++from;
     while (to > from && isBlank(s.at(to - 1)))
         --to;
-    return s.mid(from, to - from);
+    return s.sliced(from, to - from);
 }
 
-QByteArray withoutLeadingBlanks(const QByteArray &s)
+QByteArrayView withoutLeadingBlanks(QByteArrayView s)
 {
     qsizetype from = 0;
     while (from < s.size() && isBlank(s.at(from)))
         ++from;
-    return s.mid(from);
+    return s.sliced(from);
 }
 
-bool isBlankLine(const QByteArray &line)
+bool isBlankLine(QByteArrayView line)
 {
     for (const char c : line)
         if (!isBlank(c))
@@ -58,9 +62,10 @@ bool isBlankLine(const QByteArray &line)
 
 // Names compare without regard to the case of ASCII letters. The second byte
 // of a double-byte character is never folded: ア (83 41) is not ヂ (83 61).
-QByteArray folded(const QByteArray &name)
+// Most names are written by the program in lower case: they come back as
+// they are, and only the others are folded into scratch.
+QByteArrayView folded(QByteArrayView name, QByteArray &scratch)
 {
-    // Most names are written by the program in lower case: no copy then.
     bool plain = name.isEmpty() || (!isBlank(name.front()) && !isBlank(name.back()));
     for (qsizetype i = 0; plain && i < name.size(); ++i) {
         const char c = name.at(i);
@@ -68,28 +73,35 @@ QByteArray folded(const QByteArray &name)
     }
     if (plain)
         return name;
-    QByteArray out = trimmed(name);
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        const char c = out.at(i);
-        if (isLeadByte(c) && i + 1 < out.size())
+    scratch = trimmed(name).toByteArray();
+    for (qsizetype i = 0; i < scratch.size(); ++i) {
+        const char c = scratch.at(i);
+        if (isLeadByte(c) && i + 1 < scratch.size())
             ++i;
         else if (c >= 'A' && c <= 'Z')
-            out[i] = static_cast<char>(c - 'A' + 'a');
+            scratch[i] = static_cast<char>(c - 'A' + 'a');
     }
-    return out;
+    return scratch;
+}
+
+QByteArray folded(const QByteArray &name)
+{
+    QByteArray scratch;
+    const QByteArrayView out = folded(name, scratch);
+    return out.data() == name.data() ? name : scratch;
 }
 
 // One pair of enclosing quotes, as the platform's reader removes it.
-QByteArray unquoted(const QByteArray &s)
+QByteArrayView unquoted(QByteArrayView s)
 {
     if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front())
-        return s.mid(1, s.size() - 2);
+        return s.sliced(1, s.size() - 2);
     return s;
 }
 
 // The name of a section line: what lies between its '[' and its last ']' that
 // is not the second byte of a double-byte character.
-std::optional<QByteArray> sectionName(const QByteArray &line)
+std::optional<QByteArrayView> sectionName(QByteArrayView line)
 {
     qsizetype i = 0;
     while (i < line.size() && isBlank(line.at(i)))
@@ -106,18 +118,178 @@ std::optional<QByteArray> sectionName(const QByteArray &line)
     }
     if (close < 0)
         return std::nullopt;
-    return trimmed(line.mid(open + 1, close - open - 1));
+    return trimmed(line.sliced(open + 1, close - open - 1));
 }
 
 // The name a line stands for when a write looks for its key: the part before
 // the first '=', or the whole line when it has none.
-QByteArray lineName(const QByteArray &line)
+QByteArrayView lineName(QByteArrayView line)
 {
     const qsizetype eq = line.indexOf('=');
-    return eq < 0 ? line : line.left(eq);
+    return eq < 0 ? line : line.first(eq);
+}
+
+quint8 endAt(const char *p, qsizetype i, qsizetype n)
+{
+    if (p[i] == '\n')
+        return 2;
+    if (p[i] != '\r')
+        return noEnd;
+    if (i + 1 < n && p[i + 1] == '\n')
+        return crlf;
+    if (i + 2 < n && p[i + 1] == '\r' && p[i + 2] == '\n')
+        return 4;
+    return 3;
 }
 
 } // namespace
+
+namespace {
+
+quint32 nameHash(QByteArrayView name)
+{
+    quint32 h = 2166136261u;
+    for (const char c : name)
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    // The table takes the low bits, which the multiplications alone leave
+    // poorly mixed for names that differ only in digits.
+    h ^= h >> 16;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
+    h *= 0xc2b2ae35u;
+    h ^= h >> 16;
+    return h;
+}
+
+} // namespace
+
+qsizetype ProfileFile::NameIndex::find(QByteArrayView name, quint32 hash) const
+{
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot &slot = m_slots[i];
+        if (slot.line == -1)
+            return static_cast<qsizetype>(i);
+        if (slot.hash == hash && slot.line >= 0 && slot.size == name.size() &&
+            QByteArrayView(slot.data, slot.size) == name)
+            return static_cast<qsizetype>(i);
+    }
+}
+
+qsizetype ProfileFile::NameIndex::value(QByteArrayView name, qsizetype missing) const
+{
+    if (m_slots.empty())
+        return missing;
+    const Slot &slot = m_slots[static_cast<size_t>(find(name, nameHash(name)))];
+    return slot.line >= 0 ? slot.line : missing;
+}
+
+bool ProfileFile::NameIndex::insert(QByteArrayView name, qsizetype line)
+{
+    return insert(name, nameHash(name), line);
+}
+
+void ProfileFile::NameIndex::prefetch(quint32 hash) const
+{
+    if (!m_slots.empty())
+        __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+}
+
+bool ProfileFile::NameIndex::insert(QByteArrayView name, quint32 hash, qsizetype line)
+{
+    if ((m_used + 1) * 2 > static_cast<qsizetype>(m_slots.size()))
+        reserve(std::max<qsizetype>(m_used + 1, 8) * 2);
+    Slot &slot = m_slots[static_cast<size_t>(find(name, hash))];
+    if (slot.line == -1) {
+        slot = Slot{name.data(), static_cast<quint32>(name.size()), hash, static_cast<qint32>(line)};
+        ++m_used;
+        return false;
+    }
+    slot.line = static_cast<qint32>(line);
+    return true;
+}
+
+void ProfileFile::NameIndex::remove(QByteArrayView name)
+{
+    if (m_slots.empty())
+        return;
+    Slot &slot = m_slots[static_cast<size_t>(find(name, nameHash(name)))];
+    if (slot.line >= 0)
+        slot.line = -2; // still counted: probes go past it
+}
+
+void ProfileFile::NameIndex::reserve(qsizetype names)
+{
+    size_t size = 16;
+    while (static_cast<qsizetype>(size) < names * 2)
+        size *= 2;
+    if (size <= m_slots.size())
+        return;
+    std::vector<Slot> old = std::move(m_slots);
+    m_slots.assign(size, Slot{});
+    m_used = 0;
+    for (const Slot &slot : old) {
+        if (slot.line < 0)
+            continue;
+        m_slots[static_cast<size_t>(find(QByteArrayView(slot.data, slot.size), slot.hash))] = slot;
+        ++m_used;
+    }
+}
+
+void ProfileFile::NameIndex::clear()
+{
+    m_slots.clear();
+    m_used = 0;
+}
+
+void ProfileFile::endLine(Line &line)
+{
+    // Blank lines hold their own ends; only the last line of a file lacks one.
+    const char last = line.size > 0 ? line.data[line.size - 1] : 0;
+    const bool ended = line.end != noEnd || (line.blankRun && (last == '\n' || last == '\r'));
+    if (!ended)
+        line.end = crlf;
+}
+
+QByteArrayView ProfileFile::Pieces::keep(QByteArrayView name, QByteArrayView value)
+{
+    const qsizetype size = name.size() + 1 + value.size();
+    char *at = room(size);
+    std::memcpy(at, name.data(), static_cast<size_t>(name.size()));
+    at[name.size()] = '=';
+    if (!value.isEmpty())
+        std::memcpy(at + name.size() + 1, value.data(), static_cast<size_t>(value.size()));
+    return QByteArrayView(at, size);
+}
+
+char *ProfileFile::Pieces::room(qsizetype bytes)
+{
+    if (bytes > m_left) {
+        const qsizetype size = std::max(pieceChunk, bytes);
+        m_chunks.push_back(std::make_shared_for_overwrite<char[]>(static_cast<size_t>(size)));
+        m_free = m_chunks.back().get();
+        m_left = size;
+    }
+    char *at = m_free;
+    m_free += bytes;
+    m_left -= bytes;
+    return at;
+}
+
+QByteArrayView ProfileFile::Pieces::keep(QByteArrayView bytes)
+{
+    char *at = room(bytes.size());
+    if (!bytes.isEmpty())
+        std::memcpy(at, bytes.data(), static_cast<size_t>(bytes.size()));
+    return QByteArrayView(at, bytes.size());
+}
+
+void ProfileFile::Pieces::clear()
+{
+    m_chunks.clear();
+    m_free = nullptr;
+    m_left = 0;
+}
 
 ProfileFile::ProfileFile(QString path) : m_path(std::move(path))
 {
@@ -128,7 +300,9 @@ bool ProfileFile::load()
 {
     m_sections = {Section{}};
     m_sectionIndex.clear();
-    m_lastSection = m_lastLine = -1;
+    m_lastSectionAt = -1;
+    m_pieces.clear();
+    m_content.clear();
     m_utf8 = false;
     m_modified = false;
     m_loaded = false;
@@ -139,14 +313,21 @@ bool ProfileFile::load()
     }
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QByteArray content = file.readAll();
+    m_content = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return false;
+    QByteArrayView content = m_content;
     if (content.startsWith(utf8Bom)) {
         m_utf8 = true;
-        content.remove(0, utf8Bom.size());
+        content = content.sliced(utf8Bom.size());
     }
-    parse(content);
+    if (!parse(content)) {
+        m_sections = {Section{}};
+        m_sectionIndex.clear();
+        m_lastSectionAt = -1;
+        m_content.clear();
+        return false;
+    }
     m_loaded = true;
     return true;
 }
@@ -156,123 +337,225 @@ QByteArray ProfileFile::toFile(const QByteArray &cp932) const
     return m_utf8 ? Cp932::decode(cp932).toUtf8() : cp932;
 }
 
-QByteArray ProfileFile::fromFile(const QByteArray &stored) const
+QByteArrayView ProfileFile::fromFile(QByteArrayView stored, QByteArray &scratch) const
 {
     if (!m_utf8)
         return stored;
     bool ok = false;
     QByteArray out = Cp932::encode(QString::fromUtf8(stored), &ok);
-    return ok ? out : stored;
+    if (!ok)
+        return stored;
+    scratch = std::move(out);
+    return scratch;
 }
 
-void ProfileFile::parse(const QByteArray &content)
+QByteArrayView ProfileFile::indexName(const Line &line)
 {
-    const char *p = content.constData();
+    QByteArray scratch;
+    const QByteArrayView text = fromFile(line.text(), scratch);
+    QByteArray foldScratch;
+    const QByteArrayView name = folded(lineName(text), foldScratch);
+    // A name viewing the line's own bytes stays valid; one made here is kept.
+    return name.data() == line.data ? name : m_pieces.keep(name);
+}
+
+ProfileFile::Line ProfileFile::keptLine(QByteArrayView text, quint8 end)
+{
+    const QByteArrayView kept = m_pieces.keep(text);
+    return Line{kept.data(), static_cast<quint32>(kept.size()), end, false};
+}
+
+ProfileFile::Line ProfileFile::writtenLine(QByteArrayView name, QByteArrayView value)
+{
+    if (m_utf8)
+        return keptLine(toFile(name.toByteArray() + '=' + value.toByteArray()), crlf);
+    const QByteArrayView kept = m_pieces.keep(name, value);
+    return Line{kept.data(), static_cast<quint32>(kept.size()), crlf, false};
+}
+
+bool ProfileFile::parse(QByteArrayView content)
+{
+    const char *p = content.data();
     const qsizetype n = content.size();
-    qsizetype start = 0;
-    auto addLine = [this](QByteArray text, QByteArray end) {
-        const auto name = sectionName(fromFile(text));
-        if (name)
-            m_sections.append(Section{});
-        m_sections.last().lines.append(Line{std::move(text), std::move(end)});
+    constexpr qsizetype maxLine = std::numeric_limits<quint32>::max();
+    QByteArray scratch;
+    qsizetype runFrom = -1; // start of the blank lines not yet added
+    auto addRun = [&](qsizetype to) {
+        if (runFrom >= 0 && to > runFrom)
+            m_sections.last().lines.append(
+                Line{p + runFrom, static_cast<quint32>(to - runFrom), noEnd, true});
+        runFrom = -1;
     };
-    for (qsizetype i = 0; i < n; ++i) {
-        const QByteArray *end = nullptr;
-        if (p[i] == '\n')
-            end = &lf;
-        else if (p[i] == '\r') {
-            if (i + 1 < n && p[i + 1] == '\n')
-                end = &crlf;
-            else if (i + 2 < n && p[i + 1] == '\r' && p[i + 2] == '\n')
-                end = &crcrlf;
-            else
-                end = &cr;
+    // Adds the line from..to with its end; false when it is too long to hold.
+    auto addLine = [&](qsizetype from, qsizetype to, quint8 end) {
+        const QByteArrayView text(p + from, to - from);
+        if (isBlankLine(text)) {
+            if (runFrom >= 0 && to + lineEnds[end].size() - runFrom > maxLine)
+                addRun(from);
+            if (runFrom < 0)
+                runFrom = from;
+            return text.size() <= maxLine;
         }
-        if (!end)
-            continue;
-        addLine(content.mid(start, i - start), *end);
-        i += end->size() - 1;
+        addRun(from);
+        if (text.size() > maxLine || m_sections.last().lines.size() >= std::numeric_limits<qint32>::max())
+            return false;
+        if (sectionName(fromFile(text, scratch)))
+            m_sections.append(Section{});
+        m_sections.last().lines.append(Line{text.data(), static_cast<quint32>(text.size()), end, false});
+        return true;
+    };
+    // The next CR and LF, each looked for again only once passed, so the
+    // bytes are scanned once whatever line ends the file uses.
+    auto next = [p, n](char c, qsizetype from) {
+        const void *at = std::memchr(p + from, c, static_cast<size_t>(n - from));
+        return at ? static_cast<const char *>(at) - p : n;
+    };
+    qsizetype nextCr = next('\r', 0);
+    qsizetype nextLf = next('\n', 0);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (nextCr < i)
+            nextCr = next('\r', i);
+        if (nextLf < i)
+            nextLf = next('\n', i);
+        i = std::min(nextCr, nextLf);
+        if (i >= n)
+            break;
+        const quint8 end = endAt(p, i, n);
+        if (!addLine(start, i, end))
+            return false;
+        i += lineEnds[end].size() - 1;
         start = i + 1;
     }
-    if (start < n)
-        addLine(content.mid(start), QByteArray());
+    if (start < n && !addLine(start, n, noEnd))
+        return false;
+    addRun(n);
     for (Section &section : m_sections)
         indexKeys(section);
     indexSections();
+    return true;
 }
 
-void ProfileFile::indexKeys(Section &section) const
+void ProfileFile::indexKeys(Section &section)
 {
     section.keys.clear();
     section.bare.clear();
     section.repeatsKeys = false;
+    section.lastLine = -1;
     // The first line of a named section is its section line.
     const qsizetype first = (&section == &m_sections.first()) ? 0 : 1;
+    section.keys.reserve(section.lines.size());
+    // A record's table is larger than the caches: the slots of a batch of
+    // names are asked for before the batch goes in, in the same order.
+    constexpr qsizetype batch = 16;
+    struct Pending
+    {
+        QByteArrayView name;
+        quint32 hash;
+        qsizetype line;
+    };
+    Pending pending[batch];
+    qsizetype count = 0;
+    auto flush = [&] {
+        for (qsizetype k = 0; k < count; ++k)
+            section.repeatsKeys =
+                section.keys.insert(pending[k].name, pending[k].hash, pending[k].line) || section.repeatsKeys;
+        count = 0;
+    };
     for (qsizetype i = section.lines.size() - 1; i >= first; --i) {
-        const QByteArray text = fromFile(section.lines.at(i).text);
+        const Line &line = section.lines.at(i);
+        // Blanks are the same bytes in either code the file may use.
+        if (line.blankRun || isBlankLine(line.text()))
+            continue;
         // Going backwards, so the first line of a name wins.
-        if (text.contains('=')) {
-            const QByteArray name = folded(lineName(text));
-            section.repeatsKeys = section.repeatsKeys || section.keys.contains(name);
-            section.keys.insert(name, i);
-        } else if (!isBlankLine(text))
-            section.bare.insert(folded(text), i);
+        const QByteArrayView name = indexName(line);
+        if (line.text().contains('=')) {
+            const quint32 hash = nameHash(name);
+            section.keys.prefetch(hash);
+            pending[count++] = Pending{name, hash, i};
+            if (count == batch)
+                flush();
+        } else {
+            // Names without '=' are rare: the batch goes first, keeping the order.
+            flush();
+            section.bare.insert(name, i);
+        }
     }
+    flush();
 }
 
 void ProfileFile::indexSections()
 {
     m_sectionIndex.clear();
+    m_lastSectionAt = -1;
+    QByteArray scratch;
     for (qsizetype s = m_sections.size() - 1; s >= 1; --s)
-        m_sectionIndex.insert(folded(*sectionName(fromFile(m_sections.at(s).lines.first().text))), s);
+        m_sectionIndex.insert(
+            folded(sectionName(fromFile(m_sections.at(s).lines.first().text(), scratch))->toByteArray()), s);
 }
 
-qsizetype ProfileFile::keyLine(qsizetype section, const QByteArray &foldedKey) const
+qsizetype ProfileFile::keyLine(qsizetype section, QByteArrayView foldedKey) const
 {
     const Section &sec = m_sections.at(section);
-    if (!m_utf8 && !sec.repeatsKeys && section == m_lastSection && m_lastLine + 1 < sec.lines.size()) {
+    if (!m_utf8 && !sec.repeatsKeys && sec.lastLine >= 0 && sec.lastLine + 1 < sec.lines.size()) {
         // A line that starts with the name exactly as asked for, then '=',
         // is that key's only line.
-        const QByteArray &next = sec.lines.at(m_lastLine + 1).text;
-        if (next.size() > foldedKey.size() && next.at(foldedKey.size()) == '=' && next.startsWith(foldedKey))
-            return m_lastLine = m_lastLine + 1;
+        const Line &next = sec.lines.at(sec.lastLine + 1);
+        const QByteArrayView text = next.text();
+        if (!next.blankRun && text.size() > foldedKey.size() && text.at(foldedKey.size()) == '=' &&
+            text.startsWith(foldedKey))
+            return ++sec.lastLine;
     }
     const qsizetype at = sec.keys.value(foldedKey, -1);
+    if (at >= 0)
+        sec.lastLine = at;
+    return at;
+}
+
+qsizetype ProfileFile::sectionAt(const QByteArray &section) const
+{
+    // Records ask for the same section thousands of times in a row.
+    if (m_lastSectionAt >= 0 && section == m_lastSectionName)
+        return m_lastSectionAt;
+    const qsizetype at = m_sectionIndex.value(folded(section), -1);
     if (at >= 0) {
-        m_lastSection = section;
-        m_lastLine = at;
+        m_lastSectionName = section;
+        m_lastSectionAt = at;
     }
     return at;
 }
 
 const ProfileFile::Line *ProfileFile::findLine(const QByteArray &section, const QByteArray &key) const
 {
-    const auto s = m_sectionIndex.constFind(folded(section));
-    if (s == m_sectionIndex.constEnd())
+    const qsizetype s = sectionAt(section);
+    if (s < 0)
         return nullptr;
-    const qsizetype at = keyLine(*s, folded(key));
-    return at < 0 ? nullptr : &m_sections.at(*s).lines.at(at);
+    QByteArray scratch;
+    const qsizetype at = keyLine(s, folded(key, scratch));
+    return at < 0 ? nullptr : &m_sections.at(s).lines.at(at);
 }
 
-std::optional<QByteArray> ProfileFile::storedValue(const QByteArray &section, const QByteArray &key) const
+std::optional<QByteArrayView> ProfileFile::storedValue(const QByteArray &section, const QByteArray &key,
+                                                       QByteArray &scratch) const
 {
     const Line *line = findLine(section, key);
     if (!line)
         return std::nullopt;
-    const QByteArray text = fromFile(line->text);
-    return text.mid(text.indexOf('=') + 1);
+    const QByteArrayView text = fromFile(line->text(), scratch);
+    return unquoted(trimmed(text.sliced(text.indexOf('=') + 1)));
 }
 
 QByteArray ProfileFile::value(const QByteArray &section, const QByteArray &key,
                               const QByteArray &defaultValue) const
 {
-    if (const auto stored = storedValue(section, key))
-        return Cp932::canonical(unquoted(trimmed(*stored)));
+    QByteArray scratch;
+    if (const auto stored = storedValue(section, key, scratch))
+        return Cp932::canonical(stored->toByteArray());
     // The default loses its trailing spaces, but never its first character.
     qsizetype end = defaultValue.size();
     while (end > 1 && defaultValue.at(end - 1) == ' ')
         --end;
-    return unquoted(defaultValue.left(end));
+    return unquoted(QByteArrayView(defaultValue).first(end)).toByteArray();
 }
 
 bool ProfileFile::contains(const QByteArray &section, const QByteArray &key) const
@@ -282,28 +565,34 @@ bool ProfileFile::contains(const QByteArray &section, const QByteArray &key) con
 
 void ProfileFile::setValue(const QByteArray &section, const QByteArray &key, const QByteArray &value)
 {
-    write(section, key, withoutLeadingBlanks(value));
+    write(section, key, withoutLeadingBlanks(value).toByteArray());
     if (value.contains('\r') || value.contains('\n')) {
         // The platform stores such a value raw, and its second part becomes
         // a line of its own.
-        const QByteArray all = content();
+        const bool utf8 = m_utf8;
+        QByteArray all = content();
         m_sections = {Section{}};
-        m_lastSection = m_lastLine = -1;
-        parse(all);
+        m_sectionIndex.clear();
+        m_lastSectionAt = -1;
+        m_pieces.clear();
+        m_content = std::move(all);
+        m_utf8 = utf8;
+        parse(m_content);
     }
 }
 
 void ProfileFile::write(const QByteArray &section, const QByteArray &key, const QByteArray &value)
 {
-    const auto s = m_sectionIndex.constFind(folded(section));
-    if (s == m_sectionIndex.constEnd()) {
+    const qsizetype s = sectionAt(section);
+    if (s < 0) {
         addSection(section, key, value);
         return;
     }
-    Section &sec = m_sections[*s];
-    const QByteArray name = folded(key);
+    Section &sec = m_sections[s];
+    QByteArray scratch;
+    const QByteArrayView name = folded(key, scratch);
     // A line without '=' of that name is taken over, as the platform does.
-    qsizetype at = keyLine(*s, name);
+    qsizetype at = keyLine(s, name);
     if (const qsizetype bare = sec.bare.value(name, -1); bare >= 0 && (at < 0 || bare < at)) {
         // The line without '=' becomes the first of two lines of that key.
         sec.repeatsKeys = sec.repeatsKeys || at >= 0;
@@ -312,13 +601,13 @@ void ProfileFile::write(const QByteArray &section, const QByteArray &key, const 
     }
     if (at >= 0) {
         Line &line = sec.lines[at];
-        const QByteArray text = fromFile(line.text);
+        QByteArray textScratch;
+        const QByteArrayView text = fromFile(line.text(), textScratch);
         const qsizetype eq = text.indexOf('=');
-        if (eq >= 0 && trimmed(text.mid(eq + 1)) == value)
+        if (eq >= 0 && trimmed(text.sliced(eq + 1)) == value)
             return; // nothing changes: the line keeps its form
-        line.text = toFile(trimmed(lineName(text)) + '=' + value);
-        line.end = crlf;
-        sec.keys.insert(name, at);
+        line = writtenLine(trimmed(lineName(text)), value);
+        sec.keys.insert(indexName(line), at);
         m_modified = true;
         return;
     }
@@ -326,17 +615,16 @@ void ProfileFile::write(const QByteArray &section, const QByteArray &key, const 
     // blank lines that close it.
     qsizetype last = sec.lines.size() - 1;
     // Blanks are the same bytes in either code the file may use.
-    while (last > 0 && isBlankLine(sec.lines.at(last).text))
+    while (last > 0 && (sec.lines.at(last).blankRun || isBlankLine(sec.lines.at(last).text())))
         --last;
-    if (sec.lines.at(last).end.isEmpty())
-        sec.lines[last].end = crlf;
-    Line line{toFile(withoutLeadingBlanks(key) + '=' + value), crlf};
+    endLine(sec.lines[last]);
+    const Line line = writtenLine(withoutLeadingBlanks(key), value);
     if (last + 1 == sec.lines.size())
-        sec.lines.append(std::move(line));
+        sec.lines.append(line);
     else
-        sec.lines.insert(last + 1, std::move(line));
+        sec.lines.insert(last + 1, line);
     // Only blank lines moved, and they are not in the index.
-    sec.keys.insert(name, last + 1);
+    sec.keys.insert(indexName(line), last + 1);
     m_modified = true;
 }
 
@@ -344,15 +632,14 @@ void ProfileFile::addSection(const QByteArray &section, const QByteArray &key, c
 {
     for (auto s = m_sections.rbegin(); s != m_sections.rend(); ++s) {
         if (!s->lines.isEmpty()) {
-            if (s->lines.last().end.isEmpty())
-                s->lines.last().end = crlf;
+            endLine(s->lines.last());
             break;
         }
     }
     Section sec;
-    sec.lines.append(Line{toFile('[' + withoutLeadingBlanks(section) + ']'), crlf});
-    sec.lines.append(Line{toFile(withoutLeadingBlanks(key) + '=' + value), crlf});
-    sec.keys.insert(folded(key), 1);
+    sec.lines.append(keptLine(toFile('[' + withoutLeadingBlanks(section).toByteArray() + ']'), crlf));
+    sec.lines.append(writtenLine(withoutLeadingBlanks(key), value));
+    sec.keys.insert(indexName(sec.lines.at(1)), 1);
     m_sectionIndex.insert(folded(section), m_sections.size());
     m_sections.append(std::move(sec));
     m_modified = true;
@@ -360,26 +647,25 @@ void ProfileFile::addSection(const QByteArray &section, const QByteArray &key, c
 
 void ProfileFile::removeKey(const QByteArray &section, const QByteArray &key)
 {
-    const auto s = m_sectionIndex.constFind(folded(section));
-    if (s == m_sectionIndex.constEnd())
+    const qsizetype s = sectionAt(section);
+    if (s < 0)
         return;
-    Section &sec = m_sections[*s];
-    const auto k = sec.keys.constFind(folded(key));
-    if (k == sec.keys.constEnd())
+    Section &sec = m_sections[s];
+    QByteArray scratch;
+    const qsizetype at = sec.keys.value(folded(key, scratch), -1);
+    if (at < 0)
         return;
-    sec.lines.removeAt(*k);
-    m_lastSection = m_lastLine = -1;
+    sec.lines.removeAt(at);
     indexKeys(sec);
     m_modified = true;
 }
 
 void ProfileFile::removeSection(const QByteArray &section)
 {
-    const auto s = m_sectionIndex.constFind(folded(section));
-    if (s == m_sectionIndex.constEnd())
+    const qsizetype s = sectionAt(section);
+    if (s < 0)
         return;
-    m_sections.removeAt(*s);
-    m_lastSection = m_lastLine = -1;
+    m_sections.removeAt(s);
     indexSections();
     m_modified = true;
 }
@@ -391,8 +677,9 @@ QString ProfileFile::text(const QString &section, const QString &key, const QStr
 
 QString ProfileFile::text(const QByteArray &section, const QByteArray &key, const QString &defaultValue) const
 {
-    if (const auto stored = storedValue(section, key))
-        return Cp932::decode(unquoted(trimmed(*stored)));
+    QByteArray scratch;
+    if (const auto stored = storedValue(section, key, scratch))
+        return Cp932::decode(*stored);
     return defaultValue;
 }
 
@@ -403,13 +690,17 @@ bool ProfileFile::setText(const QString &section, const QString &key, const QStr
 
 bool ProfileFile::setText(const QByteArray &section, const QByteArray &key, const QString &value)
 {
-    if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')))
-        return false;
     bool ok = false;
     const QByteArray bytes = Cp932::encode(value, &ok);
-    if (!ok)
+    return ok && setEncodedText(section, key, bytes);
+}
+
+bool ProfileFile::setEncodedText(const QByteArray &section, const QByteArray &key, const QByteArray &cp932)
+{
+    // CR and LF are never the second byte of a double-byte character.
+    if (cp932.contains('\r') || cp932.contains('\n'))
         return false;
-    write(section, key, protect(bytes));
+    write(section, key, protect(cp932));
     return true;
 }
 
@@ -429,15 +720,21 @@ QByteArray ProfileFile::protect(const QByteArray &value)
 
 QByteArray ProfileFile::content() const
 {
-    QByteArray out;
     qsizetype size = 0;
     for (const Section &s : m_sections)
         for (const Line &l : s.lines)
-            size += l.text.size() + l.end.size();
-    out.reserve(size);
+            size += l.size + lineEnds[l.end].size();
+    QByteArray out(size, Qt::Uninitialized);
+    char *at = out.data();
     for (const Section &s : m_sections)
-        for (const Line &l : s.lines)
-            out.append(l.text).append(l.end);
+        for (const Line &l : s.lines) {
+            if (l.size > 0)
+                std::memcpy(at, l.data, l.size);
+            at += l.size;
+            const QByteArrayView end = lineEnds[l.end];
+            std::memcpy(at, end.data(), static_cast<size_t>(end.size()));
+            at += end.size();
+        }
     return out;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 // An INI file in the dialect of the Windows profile functions.
 //
@@ -25,7 +28,8 @@ public:
     explicit ProfileFile(QString path);
 
     // Reads the file. A missing or unreadable file is an empty document.
-    // Returns false only when an existing file could not be read.
+    // Returns false only when an existing file could not be read, or holds
+    // a line of 4 GB or more.
     bool load();
 
     const QString &path() const { return m_path; }
@@ -55,6 +59,17 @@ public:
     // cannot hold a character of the text or it holds a CR or LF.
     bool setText(const QString &section, const QString &key, const QString &value);
     bool setText(const QByteArray &section, const QByteArray &key, const QString &value);
+    // The same with the text already in CP932.
+    bool setEncodedText(const QByteArray &section, const QByteArray &key, const QByteArray &cp932);
+
+    // The bytes of a value as text() reads them, before they are decoded:
+    // a view valid until the next write, or of scratch. Nothing when the
+    // section or key is missing.
+    std::optional<QByteArrayView> encodedText(const QByteArray &section, const QByteArray &key,
+                                              QByteArray &scratch) const
+    {
+        return storedValue(section, key, scratch);
+    }
 
     // The bytes the file holds after the writes so far.
     QByteArray bytes() const;
@@ -78,43 +93,117 @@ public:
     static QByteArray protect(const QByteArray &value);
 
 private:
+    // A line is a view of the bytes read, or of a piece the document keeps
+    // for a written line, so a large file costs one buffer and a small
+    // fixed record per line. Blank lines in a row are one record.
     struct Line
     {
-        QByteArray text; // without its line end
-        QByteArray end;  // CR LF, LF, CR, CR CR LF, or nothing at the end of the file
+        const char *data = nullptr;
+        quint32 size = 0;
+        quint8 end = 0;        // index of its line end in lineEnds()
+        bool blankRun = false; // blank lines with their ends; end is what follows the last
+        QByteArrayView text() const { return QByteArrayView(data, size); }
+    };
+    // Folded names, viewing the lines or the kept pieces, to line indices:
+    // one flat table probed in place, since a record has tens of thousands.
+    class NameIndex
+    {
+    public:
+        qsizetype value(QByteArrayView name, qsizetype missing) const;
+        bool contains(QByteArrayView name) const { return value(name, -1) >= 0; }
+        // Replaces the line of a name already there, and then returns true.
+        bool insert(QByteArrayView name, qsizetype line);
+        bool insert(QByteArrayView name, quint32 hash, qsizetype line);
+        // Asks for the slot a hash starts at, ahead of its insert.
+        void prefetch(quint32 hash) const;
+        void remove(QByteArrayView name);
+        void reserve(qsizetype names);
+        void clear();
+
+    private:
+        struct Slot
+        {
+            const char *data = nullptr;
+            quint32 size = 0;
+            quint32 hash = 0; // compared first, so probes seldom read a name
+            qint32 line = -1; // -1 empty, -2 removed
+        };
+        qsizetype find(QByteArrayView name, quint32 hash) const;
+        std::vector<Slot> m_slots; // a power of two, at most half full
+        qsizetype m_used = 0;
     };
     // A section line with the lines up to the next one. The first section
     // of a document holds the lines before any section line and has no name.
     struct Section
     {
         QList<Line> lines;
-        QHash<QByteArray, qsizetype> keys; // folded name -> first line with that name
-        QHash<QByteArray, qsizetype> bare; // folded line -> first line of that name without '='
-        bool repeatsKeys = false;          // a key has more than one line
+        NameIndex keys;           // name -> first line with that name
+        NameIndex bare;           // line -> first line of that name without '='
+        bool repeatsKeys = false; // a key has more than one line
+        // The line found last: records are read and written in file order,
+        // and the next line is checked before the index.
+        mutable qsizetype lastLine = -1;
+    };
+    // Written lines and folded names live in chunks that never move. A copy
+    // of the document shares the chunks, and writes its own into new ones.
+    class Pieces
+    {
+    public:
+        Pieces() = default;
+        Pieces(const Pieces &other) : m_chunks(other.m_chunks) {}
+        Pieces &operator=(const Pieces &other)
+        {
+            m_chunks = other.m_chunks;
+            m_free = nullptr;
+            m_left = 0;
+            return *this;
+        }
+        Pieces(Pieces &&) = default;
+        Pieces &operator=(Pieces &&) = default;
+
+        QByteArrayView keep(QByteArrayView bytes);
+        QByteArrayView keep(QByteArrayView name, QByteArrayView value); // name=value
+        void clear();
+
+    private:
+        char *room(qsizetype bytes);
+
+        std::vector<std::shared_ptr<char[]>> m_chunks;
+        char *m_free = nullptr;
+        qsizetype m_left = 0;
     };
 
     bool dbcs() const { return !m_utf8; }
     QByteArray toFile(const QByteArray &cp932) const;
-    QByteArray fromFile(const QByteArray &stored) const;
+    QByteArrayView fromFile(QByteArrayView stored, QByteArray &scratch) const;
+    QByteArrayView indexName(const Line &line);
+    Line keptLine(QByteArrayView text, quint8 end);
+    Line writtenLine(QByteArrayView name, QByteArrayView value);
+    // Gives the line an end when it has none, before a line goes after it.
+    static void endLine(Line &line);
     QByteArray content() const;
-    void parse(const QByteArray &content);
-    void indexKeys(Section &section) const;
+    bool parse(QByteArrayView content);
+    void indexKeys(Section &section);
     void indexSections();
+    qsizetype sectionAt(const QByteArray &section) const; // -1 when missing
     const Line *findLine(const QByteArray &section, const QByteArray &key) const;
-    qsizetype keyLine(qsizetype section, const QByteArray &foldedKey) const;
-    std::optional<QByteArray> storedValue(const QByteArray &section, const QByteArray &key) const;
+    qsizetype keyLine(qsizetype section, QByteArrayView foldedKey) const;
+    // The value as the reader takes it: blanks at its ends and one pair of
+    // enclosing quotes dropped.
+    std::optional<QByteArrayView> storedValue(const QByteArray &section, const QByteArray &key,
+                                              QByteArray &scratch) const;
     void write(const QByteArray &section, const QByteArray &key, const QByteArray &value);
     void addSection(const QByteArray &section, const QByteArray &key, const QByteArray &value);
     QString writeAtomically() const;
 
     QString m_path;
+    QByteArray m_content; // the bytes read, viewed by the lines
+    Pieces m_pieces;
     QList<Section> m_sections;                   // never empty
     QHash<QByteArray, qsizetype> m_sectionIndex; // folded name -> first section of that name
-    bool m_utf8 = false;                         // the file starts with a UTF-8 byte order mark
+    mutable QByteArray m_lastSectionName;        // the section found last, as asked for
+    mutable qsizetype m_lastSectionAt = -1;
+    bool m_utf8 = false; // the file starts with a UTF-8 byte order mark
     bool m_modified = false;
     bool m_loaded = false; // the document holds what the file held
-    // The line found last: records are read and written in file order, and
-    // the next line is checked before the index.
-    mutable qsizetype m_lastSection = -1;
-    mutable qsizetype m_lastLine = -1;
 };

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <charconv>
 #include <utility>
 
 namespace {
@@ -29,16 +30,6 @@ constexpr qsizetype maxEntries = 200000;
 
 // Also the name of every copy, so that each can be opened and saved again.
 constexpr qsizetype maxFileNameBytes = AtomicFile::maxFileNameBytes;
-
-QByteArray key(const char *word, int i)
-{
-    return QByteArray(word) + QByteArray::number(i);
-}
-
-QByteArray key(const char *word, int i, int j)
-{
-    return key(word, i) + '-' + QByteArray::number(j);
-}
 
 QString versionName(int a, int b, int c, int d)
 {
@@ -92,6 +83,37 @@ RecordResult notARecord(const ProfileFile &file, const QString &why)
         QStringLiteral("%1 は正しい記録ファイルではありません。（%2）").arg(nativePath(file.path()), why));
 }
 
+// A record has tens of thousands of keys: their names are made in one
+// buffer, not allocated one by one.
+class KeyName
+{
+public:
+    const QByteArray &operator()(const char *word, int i)
+    {
+        m_name.resize(0);
+        m_name.append(word);
+        appendNumber(i);
+        return m_name;
+    }
+    const QByteArray &operator()(const char *word, int i, int j)
+    {
+        (*this)(word, i);
+        m_name.append('-');
+        appendNumber(j);
+        return m_name;
+    }
+
+private:
+    void appendNumber(int n)
+    {
+        char digits[12];
+        const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+        m_name.append(digits, end - digits);
+    }
+
+    QByteArray m_name;
+};
+
 // A count as the record file's readers take it: decimal text with an optional
 // sign; anything else, and a count below 1, reads as 1.
 int readCount(const ProfileFile &file, const QByteArray &section, const QByteArray &name)
@@ -101,11 +123,31 @@ int readCount(const ProfileFile &file, const QByteArray &section, const QByteArr
     return ok && n >= 1 ? n : 1;
 }
 
-QDate readDate(const ProfileFile &file, const DateText &dateText, const QByteArray &section,
-               const QByteArray &name, QDate fallback)
+// Entries of one day share their date text: it is read once.
+class DateReader
 {
-    return dateText.readStored(file.text(section, name, QString())).value_or(fallback);
-}
+public:
+    DateReader(const ProfileFile &file, const DateText &dateText) : m_file(file), m_dateText(dateText) {}
+
+    QDate operator()(const QByteArray &section, const QByteArray &name, QDate fallback)
+    {
+        QByteArray scratch;
+        const QByteArrayView text = m_file.encodedText(section, name, scratch).value_or(QByteArrayView());
+        if (!m_read || text != m_lastText) {
+            m_read = true;
+            m_lastText = text.toByteArray();
+            m_lastDate = m_dateText.readStored(Cp932::decode(text));
+        }
+        return m_lastDate.value_or(fallback);
+    }
+
+private:
+    const ProfileFile &m_file;
+    const DateText &m_dateText;
+    bool m_read = false;
+    QByteArray m_lastText;
+    std::optional<QDate> m_lastDate;
+};
 
 // The number of entries of each version, checked against the limits before
 // anything is allocated for them.
@@ -117,6 +159,7 @@ RecordResult readShape(const ProfileFile &file, QList<int> &entryCounts)
             file,
             QStringLiteral("バージョンの数 %1 が多すぎます。上限は %2 です").arg(versions).arg(maxVersions));
     qsizetype total = 0;
+    KeyName key;
     for (int i = 0; i < versions; ++i) {
         const int entries = readCount(file, sectionDebug, key("count", i));
         if (entries > maxEntriesPerVersion)
@@ -150,15 +193,34 @@ public:
     {
         put(section, name, QString::number(n));
     }
+    // Entries of one day share their date: its text is made once.
     void putDate(const QByteArray &section, const QByteArray &name, QDate date)
     {
-        put(section, name, DateText::storedText(date));
+        if (date != m_lastDate || !m_lastDateOk) {
+            m_lastDate = date;
+            m_lastDateText = Cp932::encode(DateText::storedText(date), &m_lastDateOk);
+        }
+        if (m_ok)
+            m_ok = m_lastDateOk && m_file.setEncodedText(section, name, m_lastDateText);
+    }
+    // A multi-line text: converted first, then its line breaks marked in
+    // the bytes, which is the same as marking them in the text.
+    void putLines(const QByteArray &section, const QByteArray &name, const QString &text)
+    {
+        if (!m_ok)
+            return;
+        bool ok = false;
+        const QByteArray bytes = Cp932::encode(text, &ok);
+        m_ok = ok && m_file.setEncodedText(section, name, LineBreakMark::encode(bytes));
     }
 
     bool ok() const { return m_ok; }
 
 private:
     ProfileFile &m_file;
+    QDate m_lastDate;
+    QByteArray m_lastDateText;
+    bool m_lastDateOk = false;
     bool m_ok = true;
 };
 
@@ -167,6 +229,7 @@ private:
 bool writeRecord(ProfileFile &file, const QList<TVersion> &versions)
 {
     RecordWriter w(file);
+    KeyName key;
     w.putCount(sectionVersion, countKey, versions.size());
     for (int i = 0; i < versions.size(); ++i) {
         w.put(sectionVersion, key("name", i), versions[i].Name);
@@ -177,18 +240,20 @@ bool writeRecord(ProfileFile &file, const QList<TVersion> &versions)
     for (int i = 0; i < versions.size(); ++i) {
         const QList<TDebug> &debugs = versions[i].Debugs;
         for (int j = 0; j < debugs.size(); ++j) {
-            w.put(sectionDebug, key("text", i, j), LineBreakMark::encode(debugs[j].Text));
+            w.putLines(sectionDebug, key("text", i, j), debugs[j].Text);
             w.putDate(sectionDebug, key("date", i, j), debugs[j].Date);
         }
     }
     return w.ok();
 }
 
-TDebug readEntry(const ProfileFile &file, const DateText &dateText, int i, int j)
+TDebug readEntry(const ProfileFile &file, DateReader &readDate, KeyName &key, int i, int j)
 {
-    const QString text = file.text(sectionDebug, key("text", i, j), QString());
-    return TDebug{LineBreakMark::decode(text),
-                  readDate(file, dateText, sectionDebug, key("date", i, j), DateText::dayZero())};
+    // The marks are read in the bytes, which is the same as in the text.
+    QByteArray scratch;
+    const auto stored = file.encodedText(sectionDebug, key("text", i, j), scratch);
+    const QString text = stored ? Cp932::decode(LineBreakMark::decode(*stored)) : QString();
+    return TDebug{text, readDate(sectionDebug, key("date", i, j), DateText::dayZero())};
 }
 
 // The whole record of a file, built apart from the open one so that a refused
@@ -199,13 +264,15 @@ RecordResult readVersions(const ProfileFile &file, const Record &record, QList<T
     if (const RecordResult shape = readShape(file, entryCounts); !shape)
         return shape;
     versions.reserve(entryCounts.size());
+    KeyName key;
+    DateReader readDate(file, record.dateText());
     for (int i = 0; i < entryCounts.size(); ++i) {
         TVersion v;
         v.Name = file.text(sectionVersion, key("name", i), defaultVersionName);
-        v.Date = readDate(file, record.dateText(), sectionVersion, key("date", i), record.today());
+        v.Date = readDate(sectionVersion, key("date", i), record.today());
         v.Debugs.reserve(entryCounts[i]);
         for (int j = 0; j < entryCounts[i]; ++j)
-            v.Debugs.append(readEntry(file, record.dateText(), i, j));
+            v.Debugs.append(readEntry(file, readDate, key, i, j));
         versions.append(std::move(v));
     }
     return {};

@@ -2,6 +2,7 @@
 
 #include "CalDialog.h"
 #include "Cp932.h"
+#include "MemoWrap.h"
 #include "Record.h"
 #include "ScriptedPrompts.h"
 #include "StatusPanels.h"
@@ -497,6 +498,49 @@ private Q_SLOTS:
         m_window->Document->moveCursor(QTextCursor::End);
         m_window->Document->paste();
         QCOMPARE(m_record->Versions()[0].Debugs[0].Text, defaultText + QStringLiteral("xyz"));
+    }
+
+    // A line with nowhere to break is shown whole, breaking anywhere, and
+    // stays editable; a text of words wraps at their boundaries again.
+    void aRunWithoutBlanksIsShownWholeAndEditable()
+    {
+        const QString run(300000, QLatin1Char('x'));
+        m_record->SetDebugText(0, 0, run);
+        m_record->AddDebug(0);
+        m_record->SetDebugText(0, 1, QStringLiteral("two words"));
+        TMainBody &w = *m_window;
+        w.RefreshView(Mode::first, Mode::first);
+        QCOMPARE(memo(), run);
+        QCOMPARE(w.Document->wordWrapMode(), QTextOption::WrapAnywhere);
+
+        w.Document->setFocus();
+        w.Document->moveCursor(QTextCursor::End);
+        type(w.Document, QStringLiteral("末尾"));
+        QCOMPARE(m_record->Versions()[0].Debugs[0].Text, run + QStringLiteral("末尾"));
+
+        choose(w.Debug, 1);
+        QCOMPARE(memo(), QStringLiteral("two words"));
+        QCOMPARE(w.Document->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        choose(w.Debug, 0);
+        QCOMPARE(memo(), run + QStringLiteral("末尾"));
+    }
+
+    // Pasting such a run switches the wrapping; shortening it to the
+    // longest run that wraps by words switches it back.
+    void pastedRunSwitchesTheWrapping()
+    {
+        TMainBody &w = *m_window;
+        const QString run(MemoWrap::longestRun + 1, QLatin1Char('y'));
+        QApplication::clipboard()->setText(QLatin1Char(' ') + run);
+        w.Document->moveCursor(QTextCursor::End);
+        w.Document->paste();
+        QCOMPARE(w.Document->wordWrapMode(), QTextOption::WrapAnywhere);
+        QCOMPARE(m_record->Versions()[0].Debugs[0].Text, defaultText + QLatin1Char(' ') + run);
+
+        w.Document->moveCursor(QTextCursor::End);
+        QTest::keyClick(w.Document, Qt::Key_Backspace);
+        QCOMPARE(w.Document->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        QCOMPARE(m_record->Versions()[0].Debugs[0].Text, defaultText + QLatin1Char(' ') + run.chopped(1));
     }
 
     // Switching entries raises the memo's change only when the text

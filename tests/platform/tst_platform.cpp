@@ -222,6 +222,63 @@ private Q_SLOTS:
         QCOMPARE(LineBreakMark::encode(QStringLiteral("a\r\n\nb\r")), QStringLiteral("a%N%%N%b%N%"));
     }
 
+    // Records mark line breaks in the converted bytes: the same bytes as
+    // marking the text, and back the same text, also beside characters
+    // whose second byte is 'N' (ク 83 4E) or a backslash (表 95 5C).
+    void lineBreakMarkInTheBytes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("breaks of each kind") << QStringLiteral("a\r\n\nb\r");
+        QTest::newRow("marks typed") << QStringLiteral("ク%N%ク%n%");
+        QTest::newRow("second byte N") << QStringLiteral("%ク%\r\nク");
+        QTest::newRow("second byte backslash") << QStringLiteral("表\r\n示");
+        QTest::newRow("no break") << QStringLiteral("表示");
+    }
+    void lineBreakMarkInTheBytes()
+    {
+        QFETCH(QString, text);
+        const QByteArray bytes = LineBreakMark::encode(Cp932::encode(text));
+        QCOMPARE(bytes, Cp932::encode(LineBreakMark::encode(text)));
+        QCOMPARE(Cp932::decode(LineBreakMark::decode(QByteArrayView(bytes))),
+                 LineBreakMark::decode(Cp932::decode(bytes)));
+    }
+
+    // Blank lines of every line end, held together, keep their bytes around
+    // a new key and before a new section.
+    void blankLinesKeepTheirBytes()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("blank.ini"));
+        TestSupport::writeFile(path, "\r\n\n[a]\r\nk=1\r\n \t\r\n\n\r\r\r\n  ");
+        ProfileFile file(path);
+        QVERIFY(file.load());
+        file.setValue("a", "k2", "2");
+        file.setValue("b", "x", "1");
+        QCOMPARE(file.bytes(),
+                 QByteArray("\r\n\n[a]\r\nk=1\r\nk2=2\r\n \t\r\n\n\r\r\r\n  \r\n[b]\r\nx=1\r\n"));
+        QCOMPARE(file.value("a", "k", ""), QByteArray("1"));
+    }
+
+    // A copy of a document and the document itself write apart.
+    void copiesWriteApart()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("copy.ini"));
+        TestSupport::writeFile(path, "[s]\r\nk=0\r\n");
+        ProfileFile original(path);
+        QVERIFY(original.load());
+        original.setValue("s", "k", "1");
+        ProfileFile copy = original;
+        copy.setValue("s", "k", "2");
+        original.setValue("s", "k", "3");
+        copy.setValue("s", "n", "copy");
+        original.setValue("s", "n", "original");
+        QCOMPARE(copy.bytes(), QByteArray("[s]\r\nk=2\r\nn=copy\r\n"));
+        QCOMPARE(original.bytes(), QByteArray("[s]\r\nk=3\r\nn=original\r\n"));
+        QCOMPARE(copy.value("s", "k", ""), QByteArray("2"));
+        QCOMPARE(original.value("s", "n", ""), QByteArray("original"));
+    }
+
     void setTextRefusesWithoutWriting_data()
     {
         QTest::addColumn<QString>("value");

@@ -1010,10 +1010,9 @@ private:
     {
         QTimer::singleShot(0, [answer, texts] {
             QMessageBox *box = nullptr;
-            QTest::qWaitFor(
-                [&box] { return (box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())); },
-                2000);
-            if (!box)
+            if (!QTest::qWaitFor(
+                    [&box] { return (box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())); },
+                    2000))
                 return;
             *texts << box->text();
             box->button(answer)->click();

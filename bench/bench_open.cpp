@@ -1,0 +1,130 @@
+// Opening large record files in the main window: the time from the load to
+// the memo painted, and the peak memory of the process, for
+//   line:  one entry whose text is a 10 MB line without a blank,
+//   blank: a 50 MB file of nothing but blank lines.
+// Each case runs three times, each in a process of its own so that the peak
+// is that case's alone. `bench_open NAME FOLDER` opens FOLDER/NAME.mod once.
+#include "DateText.h"
+#include "MainForm.h"
+#include "Prompts.h"
+#include "Record.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr qsizetype lineBytes = 10 * 1024 * 1024;
+constexpr qsizetype blankBytes = 50 * 1024 * 1024;
+
+// Nothing asks the user anything while a file opens.
+class NoPrompts : public Prompts
+{
+public:
+    void notice(const QString &) override {}
+    void error(const QString &) override {}
+    Answer warningYesNo(const QString &) override { return Answer::No; }
+    Answer warningYesCancel(const QString &) override { return Answer::Cancel; }
+    Answer confirmYesNo(const QString &) override { return Answer::No; }
+    std::optional<QString> input(const QString &, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
+};
+
+QByteArray fileFor(const QString &kind)
+{
+    if (kind == QLatin1String("blank")) {
+        QByteArray out;
+        out.reserve(blankBytes);
+        while (out.size() < blankBytes)
+            out.append("\r\n");
+        return out;
+    }
+    return QByteArrayLiteral("[version]\r\ncount=1\r\nname0=1.0.0.0\r\ndate0=2026/12/16\r\n"
+                             "[debug]\r\ncount0=1\r\ntext0-0=") +
+           QByteArray(lineBytes, 'x') + QByteArrayLiteral("\r\ndate0-0=2026/12/16\r\n");
+}
+
+// The peak resident size of this process image. getrusage() would report
+// the parent's peak too, which survives the exec.
+long peakKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+int runOne(QApplication &app, const QString &name, const QString &dir)
+{
+    const QString kind = name.section(QLatin1Char('-'), 0, 0);
+    const qint64 fileBytes = QFileInfo(dir + QLatin1Char('/') + name + QStringLiteral(".mod")).size();
+    Record record(dir, DateText(QLocale::c()));
+    NoPrompts prompts;
+    TMainBody window(record, prompts);
+    window.show();
+    app.processEvents();
+    const long before = peakKb();
+
+    QElapsedTimer t;
+    t.start();
+    if (!record.LoadRecord(name))
+        qFatal("load refused");
+    window.Document->repaint();
+    app.processEvents();
+    const double ms = t.nsecsElapsed() / 1e6;
+    const qsizetype shown = window.Document->document()->characterCount() - 1;
+    std::printf("%-6s %10lld %10.0f %10.1f %10.1f %10lld\n", qPrintable(kind),
+                static_cast<long long>(fileBytes), ms, before / 1024.0, peakKb() / 1024.0,
+                static_cast<long long>(shown));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc > 2)
+        return runOne(app, QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+
+    // The files are made here, so no run counts their making in its peak.
+    QTemporaryDir dir;
+    for (const char *kind : {"line", "blank"}) {
+        QFile file(dir.filePath(QString::fromLatin1(kind) + QStringLiteral(".mod")));
+        if (!file.open(QIODevice::WriteOnly) || file.write(fileFor(QString::fromLatin1(kind))) < 0)
+            qFatal("cannot write the files");
+    }
+
+    std::printf("%-6s %10s %10s %10s %10s %10s\n", "case", "file bytes", "open ms", "MiB before", "peak MiB",
+                "memo chars");
+    std::fflush(stdout);
+    for (const char *kind : {"line", "blank"}) {
+        for (int run = 0; run < 3; ++run) {
+            // The window saves the record at its end: each run opens a copy.
+            const QString name = QStringLiteral("%1-%2").arg(QString::fromLatin1(kind)).arg(run);
+            if (!QFile::copy(dir.filePath(QString::fromLatin1(kind) + QStringLiteral(".mod")),
+                             dir.filePath(name + QStringLiteral(".mod"))))
+                qFatal("cannot copy the file");
+            QProcess one;
+            one.setProcessChannelMode(QProcess::ForwardedChannels);
+            one.start(QCoreApplication::applicationFilePath(), {name, dir.path()});
+            if (!one.waitForFinished(-1) || one.exitCode() != 0)
+                qFatal("a run failed");
+        }
+    }
+    return 0;
+}
