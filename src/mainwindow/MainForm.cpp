@@ -204,8 +204,9 @@ TMainBody::TMainBody(Record &record, Prompts &prompts, QWidget *parent)
     setAutoSaveDelays(autoSaveDelayMs, autoSaveLatestMs);
     connect(m_autoSave, &QTimer::timeout, this, &TMainBody::autoSave);
     connect(&m_record, &Record::changed, this, &TMainBody::scheduleAutoSave);
-    connect(&m_record, &Record::keptOtherVersion, this,
-            [this](const QString &file, const QString &copy) { m_prompts.notice(keptOtherVersion.arg(file, copy)); });
+    connect(&m_record, &Record::keptOtherVersion, this, [this](const QString &file, const QString &copy) {
+        m_prompts.notice(keptOtherVersion.arg(file, copy));
+    });
 
     connect(&m_record, &Record::replaced, this, [this] {
         // Open and New have saved what was waiting.

@@ -48,17 +48,17 @@ QString cutToBytes(QString name, qsizetype maxBytes)
 // A path in folder that no file has yet, for a copy of the record of name
 // made now: the name, then the time between open and close, a counter when
 // that is taken, and ".mod". The name gives way so the file name always fits.
-QString stampedCopyPath(const QString &folder, const QString &name, QLatin1String open,
-                        QLatin1String close)
+QString stampedCopyPath(const QString &folder, const QString &name, QLatin1String open, QLatin1String close)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     // A counter takes up to six bytes.
-    const QString base = cutToBytes(name, maxFileNameBytes - open.size() - stamp.size() - 6 - close.size() - 4);
+    const QString base =
+        cutToBytes(name, maxFileNameBytes - open.size() - stamp.size() - 6 - close.size() - 4);
     QString candidate;
     for (int n = 1; candidate.isEmpty() || QFileInfo::exists(candidate); ++n)
-        candidate = QDir(folder).filePath(base + open + stamp +
-                                          (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + close +
-                                          QStringLiteral(".mod"));
+        candidate =
+            QDir(folder).filePath(base + open + stamp + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) +
+                                  close + QStringLiteral(".mod"));
     return candidate;
 }
 
@@ -466,14 +466,14 @@ RecordResult Record::saveInto(const QString &path) const
 
 RecordResult Record::SaveRescueCopy(const QStringList &folders, QString *path) const
 {
-    const QString name = nameProblem(m_appName).isEmpty() && !m_appName.isEmpty() ? m_appName : initialAppName();
+    const QString name =
+        nameProblem(m_appName).isEmpty() && !m_appName.isEmpty() ? m_appName : initialAppName();
     RecordResult last = failure(QStringLiteral("記録を退避できる場所がありません。"));
     for (const QString &folder : folders) {
         if (!QDir().mkpath(folder))
             continue;
         // A file of its own, never merged into an earlier copy.
-        const QString candidate =
-            stampedCopyPath(folder, name, QLatin1String(" "), QLatin1String());
+        const QString candidate = stampedCopyPath(folder, name, QLatin1String(" "), QLatin1String());
         last = saveInto(candidate);
         if (last) {
             if (path)

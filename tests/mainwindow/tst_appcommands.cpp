@@ -364,7 +364,8 @@ private Q_SLOTS:
 
         // The input box and the error box, no question.
         QCOMPARE(m_prompts.shown().size(), 2);
-        QCOMPARE(m_prompts.texts(QStringLiteral("error")), QStringList{locked + QStringLiteral(" に書き込めません")});
+        QCOMPARE(m_prompts.texts(QStringLiteral("error")),
+                 QStringList{locked + QStringLiteral(" に書き込めません")});
         QCOMPARE(m_record->AppName(), QStringLiteral("Old"));
         QCOMPARE(m_window->panelText(6), QStringLiteral("Old"));
         QCOMPARE(entry(), QStringLiteral("renamed"));
@@ -793,7 +794,9 @@ private Q_SLOTS:
     {
         const QString failed = file(base) + QStringLiteral(" に書き込めません") +
                                QStringLiteral("\r\n次に記録を変更したとき、もう一度保存します。");
-        const auto settle = [this] { QTRY_VERIFY(!m_window->autoSaveTimer()->isActive()); };
+        const auto settle = [this] {
+            QTRY_VERIFY(!m_window->autoSaveTimer()->isActive());
+        };
         m_window->setAutoSaveDelays(50, 500);
         TestSupport::writeFile(file(base), "");
         QVERIFY(QFile::setPermissions(file(base), QFile::ReadOwner));
@@ -840,12 +843,14 @@ private Q_SLOTS:
         type(QStringLiteral("!"));
         QTRY_COMPARE(m_prompts.texts(QStringLiteral("notice")).size(), 1);
 
-        const QStringList copies = QDir(m_dir->path()).entryList({base + QStringLiteral(" (*).mod")}, QDir::Files);
+        const QStringList copies =
+            QDir(m_dir->path()).entryList({base + QStringLiteral(" (*).mod")}, QDir::Files);
         QCOMPARE(copies.size(), 1);
         QCOMPARE(TestSupport::readFile(m_dir->filePath(copies.first())), other);
-        QCOMPARE(m_prompts.texts(QStringLiteral("notice")).first(),
-                 QStringLiteral("%1 はこのプログラムの外で変更されていました。\r\nその内容は %2 に残しました。")
-                     .arg(file(base), m_dir->filePath(copies.first())));
+        QCOMPARE(
+            m_prompts.texts(QStringLiteral("notice")).first(),
+            QStringLiteral("%1 はこのプログラムの外で変更されていました。\r\nその内容は %2 に残しました。")
+                .arg(file(base), m_dir->filePath(copies.first())));
         QVERIFY(stored(base).contains("mine!"));
 
         type(QStringLiteral("?"));

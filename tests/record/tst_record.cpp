@@ -865,17 +865,35 @@ private Q_SLOTS:
         QTest::addColumn<QString>("elsewhere"); // what another program did to it
         QTest::addColumn<QString>("write");     // what this record writes then
         QTest::addColumn<bool>("kept");
-        QTest::newRow("saved, then edited") << "save" << "edit" << "record" << true;
-        QTest::newRow("saved, then edited to the same size") << "save" << "same size" << "record" << true;
-        QTest::newRow("loaded, then edited") << "load" << "edit" << "record" << true;
-        QTest::newRow("fresh, then made elsewhere") << "fresh" << "edit" << "record" << true;
-        QTest::newRow("saved, then edited, information written") << "save" << "edit" << "information" << true;
-        QTest::newRow("saved, then the same bytes written again") << "save" << "same bytes" << "record" << false;
-        QTest::newRow("saved, then deleted") << "save" << "delete" << "record" << false;
-        QTest::newRow("saved, then emptied") << "save" << "empty" << "record" << false;
+        QTest::newRow("saved, then edited") << "save"
+                                            << "edit"
+                                            << "record" << true;
+        QTest::newRow("saved, then edited to the same size") << "save"
+                                                             << "same size"
+                                                             << "record" << true;
+        QTest::newRow("loaded, then edited") << "load"
+                                             << "edit"
+                                             << "record" << true;
+        QTest::newRow("fresh, then made elsewhere") << "fresh"
+                                                    << "edit"
+                                                    << "record" << true;
+        QTest::newRow("saved, then edited, information written") << "save"
+                                                                 << "edit"
+                                                                 << "information" << true;
+        QTest::newRow("saved, then the same bytes written again") << "save"
+                                                                  << "same bytes"
+                                                                  << "record" << false;
+        QTest::newRow("saved, then deleted") << "save"
+                                             << "delete"
+                                             << "record" << false;
+        QTest::newRow("saved, then emptied") << "save"
+                                             << "empty"
+                                             << "record" << false;
         // The information dialog writes the file through the record: its own
         // write is no change made elsewhere.
-        QTest::newRow("saved, information written") << "save" << "information" << "record" << false;
+        QTest::newRow("saved, information written") << "save"
+                                                    << "information"
+                                                    << "record" << false;
     }
     void changeMadeElsewhereIsKeptBeside()
     {
@@ -919,18 +937,23 @@ private Q_SLOTS:
 
         QVERIFY(write == QLatin1String("record") ? r->SaveRecord() : writeInformation(QStringLiteral("you")));
 
-        const QStringList copies = QDir(m_dir->path()).entryList({name + QStringLiteral(" (*).mod")}, QDir::Files);
+        const QStringList copies =
+            QDir(m_dir->path()).entryList({name + QStringLiteral(" (*).mod")}, QDir::Files);
         QCOMPARE(copies.size(), kept ? 1 : 0);
         QCOMPARE(keptSpy.count(), kept ? 1 : 0);
         if (kept) {
-            QVERIFY2(QRegularExpression(QStringLiteral("^Tool \\(\\d{8}-\\d{6}\\)\\.mod$")).match(copies.first()).hasMatch(),
+            QVERIFY2(QRegularExpression(QStringLiteral("^Tool \\(\\d{8}-\\d{6}\\)\\.mod$"))
+                         .match(copies.first())
+                         .hasMatch(),
                      qPrintable(copies.first()));
             QCOMPARE(TestSupport::readFile(m_dir->filePath(copies.first())), other);
             QCOMPARE(keptSpy.first().at(0).toString(), QDir::toNativeSeparators(path));
-            QCOMPARE(keptSpy.first().at(1).toString(), QDir::toNativeSeparators(m_dir->filePath(copies.first())));
+            QCOMPARE(keptSpy.first().at(1).toString(),
+                     QDir::toNativeSeparators(m_dir->filePath(copies.first())));
         }
         const QByteArray after = TestSupport::readFile(path);
-        QVERIFY2(after.contains(write == QLatin1String("record") ? "text0-0=mine\r\n" : "creator=you\r\n"), after);
+        QVERIFY2(after.contains(write == QLatin1String("record") ? "text0-0=mine\r\n" : "creator=you\r\n"),
+                 after);
 
         // Said once: the next save finds the file as this record left it.
         r->SetDebugText(0, 0, QStringLiteral("mine again"));
@@ -1002,7 +1025,8 @@ private Q_SLOTS:
         const QDateTime now = QDateTime::currentDateTime();
         QStringList taken;
         for (int s = 0; s < 3; ++s) {
-            taken << QStringLiteral("Tool (%1).mod").arg(now.addSecs(s).toString(QStringLiteral("yyyyMMdd-HHmmss")));
+            taken << QStringLiteral("Tool (%1).mod")
+                         .arg(now.addSecs(s).toString(QStringLiteral("yyyyMMdd-HHmmss")));
             TestSupport::writeFile(m_dir->filePath(taken.last()), "taken");
         }
         writeRecordFile(QStringLiteral("Tool"), QStringLiteral("[debug]\r\ntext0-0=other\r\n"));
@@ -1049,7 +1073,8 @@ private Q_SLOTS:
 
         // Once the folder takes it, the other version is kept and the record written.
         QVERIFY(r->SaveRecord());
-        const QStringList copies = QDir(m_dir->path()).entryList({QStringLiteral("Tool (*).mod")}, QDir::Files);
+        const QStringList copies =
+            QDir(m_dir->path()).entryList({QStringLiteral("Tool (*).mod")}, QDir::Files);
         QCOMPARE(copies.size(), 1);
         QCOMPARE(TestSupport::readFile(m_dir->filePath(copies.first())), other);
         QVERIFY(TestSupport::readFile(r->recordPath()).contains("text0-0=mine"));
