@@ -2,7 +2,13 @@
 // version, 100-200 bytes of Japanese text with line breaks each) and prints
 // the time per operation, the growth from one size to the next, and beside
 // them the floor: a one-pass writer and reader of the same bytes, measured
-// in the same run, with the program's time as a multiple of it.
+// in the same run, with the program's time as a multiple of it. Then the
+// save by itself after a change: over the record's own file, which is read
+// and compared with what was last written before it is replaced.
+//
+// The save by itself of 10,000 entries (1.1 MB), measured 2026-12-16 on the
+// shared 2-core machine under load (load average about 5), best of 9
+// rounds, three runs: 92.6, 47.8 and 47.5 ms.
 #include "BenchRecords.h"
 #include "DateText.h"
 #include "Record.h"
@@ -98,6 +104,27 @@ Timing measure(const QString &dir, int entries)
             floorSave, floorLoad, contents(record.recordPath()) == contents(floorPath)};
 }
 
+// The save by itself: one entry changed, then written over the file.
+double resaveMs(const QString &dir, int entries)
+{
+    const QDate day(2026, 12, 15);
+    Record record(dir, DateText(QLocale::c()), [day] { return day; });
+    record.setAppName(QStringLiteral("resave%1").arg(entries));
+    BenchRecords::fill(record, entries);
+    if (!record.SaveRecord())
+        qFatal("save failed");
+    double best = 1e300;
+    for (int r = 0; r < (entries >= 100000 ? 3 : 9); ++r) {
+        record.SetDebugText(0, 0, BenchRecords::entryText(r + 1));
+        QElapsedTimer t;
+        t.start();
+        if (!record.SaveRecord())
+            qFatal("resave failed");
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -127,6 +154,9 @@ int main(int argc, char **argv)
         previous = t;
     }
     std::printf("floor and program wrote %s\n", same ? "the same bytes" : "DIFFERENT bytes");
+    std::printf("\n%8s %12s\n", "entries", "resave ms");
+    for (int entries : sizes)
+        std::printf("%8d %12.2f\n", entries, resaveMs(dir.path(), entries));
     std::printf("goals: save/floor and load/floor within 2x; 100,000 no more than 12 times 10,000\n");
     return 0;
 }

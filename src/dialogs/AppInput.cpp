@@ -99,9 +99,9 @@ void TInputForm::OKBtnClick()
 {
     // The file is replaced whole or not at all; a field it cannot hold
     // stops the store before anything is written.
-    const Result stored = ProfileFile::update(m_record.recordPath(), [this](ProfileFile &file) {
-        return AppInformationFile::write(file, information());
-    });
+    const AppInformation info = information();
+    const Result stored =
+        m_record.changeRecordFile([&](ProfileFile &file) { return AppInformationFile::write(file, info); });
     if (!stored)
         m_prompts.error(stored.error);
 }

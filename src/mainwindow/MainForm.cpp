@@ -67,6 +67,13 @@ const QString unregisterQuestion =
     QStringLiteral("このアプリケーションをスタートアップから削除します。\r\nよろしいですか？");
 const QString unregistered = QStringLiteral("削除しました。\r\n");
 const QString unregisterFailed = QStringLiteral("削除に失敗しました。\r\n登録されていないかもしれません。");
+const QString autoSaveRetry = QStringLiteral("\r\n次に記録を変更したとき、もう一度保存します。");
+const QString keptOtherVersion =
+    QStringLiteral("%1 はこのプログラムの外で変更されていました。\r\nその内容は %2 に残しました。");
+
+// Typing without a pause still reaches the file every ten seconds.
+constexpr int autoSaveDelayMs = 2000;
+constexpr int autoSaveLatestMs = 10000;
 
 // The application name of a chosen record file: the file name without its
 // folder and without the last dot and what follows it.
@@ -177,7 +184,19 @@ TMainBody::TMainBody(Record &record, Prompts &prompts, QWidget *parent)
     Timer1->setInterval(10);
     Timer1->start();
 
+    m_autoSave = new QTimer(this);
+    m_autoSave->setObjectName(QStringLiteral("autoSave"));
+    m_autoSave->setSingleShot(true);
+    setAutoSaveDelays(autoSaveDelayMs, autoSaveLatestMs);
+    connect(m_autoSave, &QTimer::timeout, this, &TMainBody::autoSave);
+    connect(&m_record, &Record::changed, this, &TMainBody::scheduleAutoSave);
+    connect(&m_record, &Record::keptOtherVersion, this, [this](const QString &file, const QString &copy) {
+        m_prompts.notice(keptOtherVersion.arg(file, copy));
+    });
+
     connect(&m_record, &Record::replaced, this, [this] {
+        // Open and New have saved what was waiting.
+        m_autoSave->stop();
         m_shown = {};
         RefreshView(ViewMode::first, ViewMode::first);
     });
@@ -331,6 +350,9 @@ void TMainBody::FormCreate(int barTop, int barHeight, const QRect &screen)
 
 void TMainBody::FormDestroy()
 {
+    // The save below takes the waiting one's place; its box must not let
+    // the timer run another.
+    m_autoSave->stop();
     // The program ends now: what could not go to its file goes somewhere
     // else, and the user is told where.
     if (const Result saved = m_record.SaveAtEnd(m_rescueFolders); !saved)
@@ -357,9 +379,34 @@ void TMainBody::connectMainMenu()
 
 bool TMainBody::shown(const Result &saved)
 {
-    if (!saved)
+    m_saveFailureShown = !saved.ok;
+    if (saved)
+        m_autoSave->stop();
+    else
         m_prompts.error(saved.error);
     return saved.ok;
+}
+
+void TMainBody::setAutoSaveDelays(int afterLastChangeMs, int latestMs)
+{
+    m_autoSaveDelay = afterLastChangeMs;
+    m_autoSaveLatest = latestMs;
+}
+
+void TMainBody::scheduleAutoSave()
+{
+    if (!m_autoSave->isActive())
+        m_unsavedSince.start();
+    const qint64 latest = m_autoSaveLatest - m_unsavedSince.elapsed();
+    m_autoSave->start(int(std::clamp<qint64>(latest, 0, m_autoSaveDelay)));
+}
+
+void TMainBody::autoSave()
+{
+    const Result saved = m_record.SaveUnlessUntouched();
+    const bool alreadyShown = std::exchange(m_saveFailureShown, !saved.ok);
+    if (!saved && !alreadyShown)
+        m_prompts.error(saved.error + autoSaveRetry);
 }
 
 void TMainBody::Open2Click()
@@ -385,10 +432,11 @@ void TMainBody::CNClick()
     if (!typed)
         return;
     const QString &name = *typed;
-    // A name that cannot be a record file here would be kept and then lose
-    // the record at the end: it is refused before anything changes.
-    if (const QString problem = Record::nameProblem(name); !problem.isEmpty()) {
-        m_prompts.error(problem);
+    // A name whose file cannot be written (no file name here, a read-only
+    // file, a folder) would lose the record at the end, or the old file with
+    // it: it is refused before anything is asked or changed.
+    if (const Result writable = m_record.canSaveAs(name); !writable) {
+        m_prompts.error(writable.error);
         return;
     }
     // The folder is asked afresh, and the file system compares the names.

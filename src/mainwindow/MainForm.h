@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QtGlobal>
 
@@ -104,6 +105,12 @@ public:
     void setClockText(const QString &text);
     QString panelText(int panel) const;
 
+    // The save that no command asks for runs this long after the last
+    // change of the record, but no later than latestMs after the first one
+    // still waiting (2 and 10 seconds unless set; tests shorten them).
+    void setAutoSaveDelays(int afterLastChangeMs, int latestMs);
+    QTimer *autoSaveTimer() const { return m_autoSave; }
+
     QWidget *Panel1;
     QLabel *Label2;
     QComboBox *Ver;
@@ -135,6 +142,9 @@ public Q_SLOTS:
     void DocumentChange();
     void Button1Click();
     void Button2Click();
+    // Saves the record when a change waits for it. A failure is shown once,
+    // until a save succeeds again; the next change tries again.
+    void autoSave();
 
     void AddVerClick();
     void DelVerClick();
@@ -168,9 +178,9 @@ private:
     void buildPopups();
     void FormDestroy();
     void connectMainMenu();
-    // Saves the record; a failure is shown in the error box.
     // Shows the error box of a failed save; true when the record is safe.
     bool shown(const Result &saved);
+    void scheduleAutoSave();
 
     // The selected version and entry; -1 when there is none.
     int versionIndex() const;
@@ -199,4 +209,9 @@ private:
     UrlOpener m_urlOpener;
     QStringList m_rescueFolders;
     std::unique_ptr<ReportCommands> m_report;
+    QTimer *m_autoSave;
+    int m_autoSaveDelay;
+    int m_autoSaveLatest;
+    QElapsedTimer m_unsavedSince; // the first change the file does not hold yet
+    bool m_saveFailureShown = false;
 };

@@ -33,13 +33,27 @@ Outcome writeInPlace(const QString &path, const QByteArray &data)
     return Outcome::WriteFailed;
 }
 
+bool isProtected(const QFileInfo &info)
+{
+    return !info.isFile() || !info.isWritable() || !info.permission(QFile::WriteOwner);
+}
+
 } // namespace
+
+bool canWrite(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return !isProtected(info);
+    const QFileInfo folder(info.absolutePath());
+    return folder.isDir() && folder.isWritable();
+}
 
 Outcome write(const QString &path, const QByteArray &data)
 {
     const QFileInfo info(path);
     const bool exists = info.exists();
-    if (exists && (!info.isFile() || !info.isWritable() || !info.permission(QFile::WriteOwner)))
+    if (exists && isProtected(info))
         return Outcome::CannotCreate;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

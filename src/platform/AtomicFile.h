@@ -7,6 +7,10 @@
 // settings, the report file and the autostart entry.
 namespace AtomicFile {
 
+// The longest file name, in bytes, that write can replace: the file system
+// takes 255, and the temporary name beside it needs seven more.
+constexpr qsizetype maxFileNameBytes = 248;
+
 enum class Outcome {
     Written,
     // Nothing was written: the path is no file, the file is read-only, or
@@ -24,5 +28,10 @@ enum class Outcome {
 // written in place, as the platform's own functions would; should that
 // fail, the old bytes are put back as far as the disk allows.
 Outcome write(const QString &path, const QByteArray &data);
+
+// Whether write could replace or create path: false for a read-only file,
+// a folder or anything else that is no file, and for a missing file in a
+// folder that cannot take one. Asked before a step that cannot be undone.
+bool canWrite(const QString &path);
 
 } // namespace AtomicFile

@@ -1,5 +1,6 @@
 #include "Record.h"
 
+#include "AtomicFile.h"
 #include "Cp932.h"
 #include "LineBreakMark.h"
 #include "NativePath.h"
@@ -29,7 +30,8 @@ constexpr int maxVersions = 10000;
 constexpr int maxEntriesPerVersion = 10000;
 constexpr qsizetype maxEntries = 200000;
 
-constexpr qsizetype maxFileNameBytes = 255;
+// Also the name of every copy, so that each can be opened and saved again.
+constexpr qsizetype maxFileNameBytes = AtomicFile::maxFileNameBytes;
 
 QString versionName(int a, int b, int c, int d)
 {
@@ -43,6 +45,23 @@ QString cutToBytes(QString name, qsizetype maxBytes)
     while (!name.isEmpty() && (name.toUtf8().size() > maxBytes || Cp932::encode(name).size() > maxBytes))
         name.chop(name.size() >= 2 && name.back().isLowSurrogate() ? 2 : 1);
     return name;
+}
+
+// A path in folder that no file has yet, for a copy of the record of name
+// made now: the name, then the time between open and close, a counter when
+// that is taken, and ".mod". The name gives way so the file name always fits.
+QString stampedCopyPath(const QString &folder, const QString &name, QLatin1String open, QLatin1String close)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    // A counter takes up to six bytes.
+    const QString base =
+        cutToBytes(name, maxFileNameBytes - open.size() - stamp.size() - 6 - close.size() - 4);
+    QString candidate;
+    for (int n = 1; candidate.isEmpty() || QFileInfo::exists(candidate); ++n)
+        candidate =
+            QDir(folder).filePath(base + open + stamp + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) +
+                                  close + QStringLiteral(".mod"));
+    return candidate;
 }
 
 TVersion newVersion(const QString &name, QDate today)
@@ -302,58 +321,117 @@ void Record::ResetRecord()
 {
     m_versions = {newVersion(defaultVersionName, today())};
     m_fresh = m_versions;
+    // Whatever a file of the name holds now is no one else's later change.
+    m_known = KnownFile::onDisk(recordPath());
     Q_EMIT replaced();
 }
 
 void Record::AddVersion(int a, int b, int c, int d)
 {
     m_versions.append(newVersion(versionName(a, b, c, d), today()));
+    Q_EMIT changed();
 }
 
 void Record::DeleteVersion(int i)
 {
     Q_ASSERT(m_versions.size() > 1);
     m_versions.removeAt(i);
+    Q_EMIT changed();
 }
 
 void Record::SetVersionName(int i, int a, int b, int c, int d)
 {
     m_versions[i].Name = versionName(a, b, c, d);
+    Q_EMIT changed();
 }
 
 void Record::SetVersionDate(int i, QDate date)
 {
     m_versions[i].Date = date;
+    Q_EMIT changed();
 }
 
 void Record::AddDebug(int i)
 {
     m_versions[i].Debugs.append(TDebug{defaultEntryText(), today()});
+    Q_EMIT changed();
 }
 
 void Record::DeleteDebug(int i, int j)
 {
     Q_ASSERT(m_versions[i].Debugs.size() > 1);
     m_versions[i].Debugs.removeAt(j);
+    Q_EMIT changed();
 }
 
 void Record::SetDebugDate(int i, int j, QDate date)
 {
     m_versions[i].Debugs[j].Date = date;
+    Q_EMIT changed();
 }
 
 void Record::SetDebugText(int i, int j, const QString &text)
 {
+    // The memo writes its text back each time it is shown: no change.
+    if (m_versions[i].Debugs[j].Text == text)
+        return;
     m_versions[i].Debugs[j].Text = text;
+    Q_EMIT changed();
 }
 
 Result Record::SaveRecord(const std::function<void(ProfileFile &)> &alsoWrite) const
 {
-    // Everything is written into the document first and the file replaced in
-    // one step, so a value that cannot be written leaves the old file whole.
+    return changeRecordFile([&](ProfileFile &file) {
+        if (!writeRecord(file, m_versions))
+            return Result::failure(ProfileFile::cannotWrite(file.path()));
+        if (alsoWrite)
+            alsoWrite(file);
+        return Result::success();
+    });
+}
+
+Result Record::changeRecordFile(const std::function<Result(ProfileFile &)> &change) const
+{
     if (const QString problem = nameProblem(m_appName); !problem.isEmpty())
         return Result::failure(problem);
-    return saveInto(recordPath(), alsoWrite);
+    const QString path = recordPath();
+    // Everything is written into the document first and the file replaced in
+    // one step, so a value that cannot be written leaves the old file whole.
+    ProfileFile file(path);
+    if (!file.load())
+        return Result::failure(ProfileFile::cannotWrite(path));
+    const QByteArray onDisk = file.bytes();
+    if (Result changed = change(file); !changed)
+        return changed;
+    if (!file.isModified()) {
+        m_known = KnownFile(path, onDisk);
+        return {};
+    }
+    QString kept;
+    if (m_known.changedElsewhere(path, onDisk)) {
+        kept = stampedCopyPath(QFileInfo(path).path(), m_appName, QLatin1String(" ("), QLatin1String(")"));
+        if (AtomicFile::write(kept, onDisk) != AtomicFile::Outcome::Written)
+            return Result::failure(QStringLiteral("%1 はこのプログラムの外で変更されています。その内容を %2 "
+                                                  "に残せないため、保存しませんでした。")
+                                       .arg(nativePath(path), nativePath(kept)));
+        // The other version is safe now: should the write below fail, the
+        // next try does not keep it once more.
+        m_known = KnownFile(path, onDisk);
+    }
+    const Result saved = file.save();
+    if (saved)
+        m_known = KnownFile(path, file.bytes());
+    if (!kept.isEmpty())
+        Q_EMIT keptOtherVersion(nativePath(path), nativePath(kept));
+    return saved;
+}
+
+Result Record::canSaveAs(const QString &name) const
+{
+    if (const QString problem = nameProblem(name); !problem.isEmpty())
+        return Result::failure(problem);
+    const QString path = recordPath(name);
+    return AtomicFile::canWrite(path) ? Result{} : Result::failure(ProfileFile::cannotWrite(path));
 }
 
 bool Record::isUntouchedFresh() const
@@ -370,35 +448,24 @@ Result Record::SaveUnlessUntouched() const
     return SaveRecord();
 }
 
-Result Record::saveInto(const QString &path, const std::function<void(ProfileFile &)> &alsoWrite) const
+Result Record::saveInto(const QString &path) const
 {
     ProfileFile file(path);
-    if (!file.load() || !writeRecord(file, m_versions))
-        return Result::failure(ProfileFile::cannotWrite(file.path()));
-    if (alsoWrite)
-        alsoWrite(file);
-    if (!file.save())
+    if (!file.load() || !writeRecord(file, m_versions) || !file.save())
         return Result::failure(ProfileFile::cannotWrite(file.path()));
     return {};
 }
 
 Result Record::SaveRescueCopy(const QStringList &folders, QString *path) const
 {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    // The blank, the stamp, a counter of up to six bytes and ".mod" follow it.
-    const QString base =
-        cutToBytes(nameProblem(m_appName).isEmpty() && !m_appName.isEmpty() ? m_appName : initialAppName(),
-                   maxFileNameBytes - 1 - stamp.size() - 6 - 4);
+    const QString name =
+        nameProblem(m_appName).isEmpty() && !m_appName.isEmpty() ? m_appName : initialAppName();
     Result last = Result::failure(QStringLiteral("記録を退避できる場所がありません。"));
     for (const QString &folder : folders) {
         if (!QDir().mkpath(folder))
             continue;
         // A file of its own, never merged into an earlier copy.
-        QString candidate;
-        for (int n = 1; candidate.isEmpty() || QFileInfo::exists(candidate); ++n)
-            candidate = QDir(folder).filePath(
-                QStringLiteral("%1 %2%3.mod")
-                    .arg(base, stamp, n == 1 ? QString() : QStringLiteral("-%1").arg(n)));
+        const QString candidate = stampedCopyPath(folder, name, QLatin1String(" "), QLatin1String());
         last = saveInto(candidate);
         if (last) {
             if (path)
@@ -453,6 +520,7 @@ Result Record::LoadRecord(const QString &name)
     m_versions = std::move(versions);
     m_fresh.reset();
     m_appName = name;
+    m_known = KnownFile(file.path(), file.bytes());
     Q_EMIT replaced();
     return {};
 }

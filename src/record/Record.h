@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DateText.h"
+#include "KnownFile.h"
 #include "Result.h"
 
 #include <QDate>
@@ -78,7 +79,18 @@ public:
     // Writes the record into the record file of AppName, atomically. The
     // section "application" and every key not written stay as they were.
     // alsoWrite, when given, changes the same document before it is written.
+    // When the file was changed elsewhere since this record last read or
+    // wrote it, what it holds is first kept beside it (keptOtherVersion);
+    // when that cannot be kept, nothing is written.
     Result SaveRecord(const std::function<void(ProfileFile &)> &alsoWrite = {}) const;
+    // Writes change into the record file of AppName, apart from the record
+    // (the application information), as SaveRecord writes. When change
+    // fails, nothing is written and its failure is the result.
+    Result changeRecordFile(const std::function<Result(ProfileFile &)> &change) const;
+    // Why the record could not be saved under name (its file read-only, a
+    // folder in its place, a name that cannot be a file here), asked before
+    // anything is changed for it; ok when it can.
+    Result canSaveAs(const QString &name) const;
 
     // True while the record is the fresh one of start-up or New, unchanged
     // since, and no file of its name exists: writing it would only leave one
@@ -114,9 +126,14 @@ Q_SIGNALS:
     // The record was replaced as a whole (ResetRecord, LoadRecord): the main
     // window shows it afresh with both selections at the first item.
     void replaced();
+    // An operation changed the record's text, dates, versions or entries.
+    void changed();
+    // A save found recordFile changed elsewhere and kept what it held as
+    // copy, in the same folder, before writing (full paths, shown as such).
+    void keptOtherVersion(const QString &recordFile, const QString &copy) const;
 
 private:
-    Result saveInto(const QString &path, const std::function<void(ProfileFile &)> &alsoWrite = {}) const;
+    Result saveInto(const QString &path) const;
 
     QString m_programDir;
     DateText m_dateText;
@@ -125,4 +142,7 @@ private:
     QString m_appName;
     // The record as ResetRecord made it, until a file is loaded.
     std::optional<QList<TVersion>> m_fresh;
+    // What the record file held when this record last read or wrote it. A
+    // save learns it anew without changing the record, hence mutable.
+    mutable KnownFile m_known;
 };

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,6 +25,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -93,6 +95,12 @@ private:
         return QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
     QString entry() const { return m_record->Versions().at(0).Debugs.at(0).Text; }
+    // Types at the end of the memo, as the user does.
+    void type(const QString &text)
+    {
+        m_window->Document->moveCursor(QTextCursor::End);
+        QTest::keyClicks(m_window->Document, text);
+    }
 
 private Q_SLOTS:
     void init()
@@ -325,31 +333,49 @@ private Q_SLOTS:
             QVERIFY(stored(QStringLiteral("Old")).contains("creator=old info"));
     }
 
-    // The old file goes only once the record is safe under the new name.
-    void renameWithAFailingSaveKeepsTheOldFile()
+    // A target that cannot be written is refused before the questions, with
+    // the save's error box: the old file is never asked away, and the text
+    // still reaches it at the end.
+    void renameToATargetThatCannotBeWrittenIsRefused_data()
     {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("read-only file") << QStringLiteral("file");
+        QTest::newRow("folder of that name") << QStringLiteral("folder");
+    }
+    void renameToATargetThatCannotBeWrittenIsRefused()
+    {
+        QFETCH(QString, target);
         storeRecord(QStringLiteral("Old"), QStringLiteral("old"), QStringLiteral("old info"));
         const QByteArray oldBytes = stored(QStringLiteral("Old"));
         QVERIFY(m_record->LoadRecord(QStringLiteral("Old")));
         m_record->SetDebugText(0, 0, QStringLiteral("renamed"));
-        storeRecord(QStringLiteral("Locked"), QStringLiteral("locked"));
+        const QString locked = file(QStringLiteral("Locked"));
+        if (target == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(locked));
+        } else {
+            storeRecord(QStringLiteral("Locked"), QStringLiteral("locked"));
+            QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner));
+        }
         const QByteArray lockedBytes = stored(QStringLiteral("Locked"));
-        QVERIFY(QFile::setPermissions(file(QStringLiteral("Locked")), QFile::ReadOwner));
         m_prompts.answerInput(QStringLiteral("Locked"));
-        m_prompts.answer(Answer::Yes);
-        m_prompts.answer(Answer::Yes);
 
         m_window->CNClick();
 
+        // The input box and the error box, no question.
+        QCOMPARE(m_prompts.shown().size(), 2);
         QCOMPARE(m_prompts.texts(QStringLiteral("error")),
-                 QStringList{file(QStringLiteral("Locked")) + QStringLiteral(" に書き込めません")});
-        QCOMPARE(m_prompts.texts(QStringLiteral("notice")), QStringList());
+                 QStringList{locked + QStringLiteral(" に書き込めません")});
+        QCOMPARE(m_record->AppName(), QStringLiteral("Old"));
+        QCOMPARE(m_window->panelText(6), QStringLiteral("Old"));
+        QCOMPARE(entry(), QStringLiteral("renamed"));
         QCOMPARE(stored(QStringLiteral("Old")), oldBytes);
         QCOMPARE(stored(QStringLiteral("Locked")), lockedBytes);
-        // The name stays changed, as after any failed save of Rename.
-        QCOMPARE(m_record->AppName(), QStringLiteral("Locked"));
-        QCOMPARE(entry(), QStringLiteral("renamed"));
-        QVERIFY(QFile::setPermissions(file(QStringLiteral("Locked")), QFile::ReadOwner | QFile::WriteOwner));
+        QCOMPARE(QFileInfo(locked).isDir(), target == QLatin1String("folder"));
+
+        m_window.reset();
+        const QByteArray atEnd = stored(QStringLiteral("Old"));
+        QVERIFY2(atEnd.contains("text0-0=renamed\r\n") && atEnd.contains("creator=old info\r\n"), atEnd);
+        QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         m_prompts.clear();
     }
 
@@ -481,35 +507,41 @@ private Q_SLOTS:
             stored(base).contains(Cp932::encode(QStringLiteral("text0-0=") + Record::defaultEntryText())));
     }
 
-    // ---- saves that fail: the record file to be written is read-only.
+    // ---- saves that fail.
 
+    // A save that fails although the name's file can be written (the disk
+    // is full) leaves the new name; the old file, though the user let it
+    // go, stays.
     void renameWhoseSaveFailsKeepsTheNewName()
     {
+#ifndef Q_OS_LINUX
+        QSKIP("needs a file size limit");
+#endif
         storeRecord(QStringLiteral("Old"), QStringLiteral("old"));
         QVERIFY(m_record->LoadRecord(QStringLiteral("Old")));
-        m_record->SetDebugText(0, 0, QStringLiteral("renamed"));
+        m_record->SetDebugText(0, 0, QStringLiteral("renamed, longer than the few bytes a full disk takes"));
         const QByteArray oldFile = stored(QStringLiteral("Old"));
-        TestSupport::writeFile(file(QStringLiteral("New")), "");
-        QVERIFY(QFile::setPermissions(file(QStringLiteral("New")), QFile::ReadOwner));
         m_prompts.answerInput(QStringLiteral("New"));
-        m_prompts.answerAlways(QStringLiteral("warningYesCancel"), Answer::Yes);
-        m_prompts.answerAlways(QStringLiteral("confirmYesNo"), Answer::No);
+        m_prompts.answerAlways(QStringLiteral("confirmYesNo"), Answer::Yes);
 
-        m_window->CNClick();
+        TestSupport::withFullDisk([this] {
+            m_window->CNClick();
+            return true;
+        });
 
         QCOMPARE(m_prompts.texts(QStringLiteral("error")),
                  QStringList{file(QStringLiteral("New")) + QStringLiteral(" に書き込めません")});
         QCOMPARE(m_prompts.shown().constLast().kind, QStringLiteral("error"));
         QCOMPARE(m_record->AppName(), QStringLiteral("New"));
         QCOMPARE(m_window->panelText(6), QStringLiteral("New"));
-        QCOMPARE(entry(), QStringLiteral("renamed"));
         QCOMPARE(stored(QStringLiteral("Old")), oldFile);
-        QCOMPARE(stored(QStringLiteral("New")), QByteArray());
-        // Once the file can be written, the record goes under the new name.
-        QVERIFY(QFile::setPermissions(file(QStringLiteral("New")), QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(!QFile::exists(file(QStringLiteral("New"))));
+        // Once the disk takes it, the record goes under the new name.
         m_window->Save1Click();
         QVERIFY(stored(QStringLiteral("New")).contains("text0-0=renamed"));
     }
+
+    // The rest of this part: the record file to be written is read-only.
 
     void newWhoseSaveFailsKeepsTheRecord()
     {
@@ -659,6 +691,171 @@ private Q_SLOTS:
         m_window->menu->M3->trigger();
         m_window->menu->About1->trigger();
         QCOMPARE(shown, (QList<QDialog *>{m_input.get(), m_outSet.get(), m_about.get()}));
+    }
+
+    // ---- the save no command asks for.
+
+    // About two seconds after the last change, not before; each change
+    // starts the wait anew.
+    void autoSaveWaitsAboutTwoSecondsAfterTheLastChange()
+    {
+        QTimer *timer = m_window->autoSaveTimer();
+        QVERIFY(!timer->isActive());
+        type(QStringLiteral("a"));
+        QVERIFY(timer->isActive());
+        // A coarse timer may run up to a twentieth late.
+        QVERIFY2(timer->remainingTime() > 1500 && timer->remainingTime() <= 2100,
+                 qPrintable(QString::number(timer->remainingTime())));
+        QTest::qWait(1000);
+        type(QStringLiteral("b"));
+        QVERIFY2(timer->remainingTime() > 1500, qPrintable(QString::number(timer->remainingTime())));
+        QVERIFY(!QFile::exists(file(base)));
+
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file(base)), 5000);
+
+        QVERIFY(stored(base).contains(Cp932::encode(Record::defaultEntryText() + QStringLiteral("ab\r\n"))));
+        QCOMPARE(m_prompts.shown().size(), 0);
+    }
+
+    // Text, entries, versions, dates: each change reaches the file by
+    // itself, written as a save writes it.
+    void autoSaveAfterEveryKindOfChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char *change : {"typing", "entry added", "entry deleted", "version date"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void autoSaveAfterEveryKindOfChange()
+    {
+        QFETCH(QString, change);
+        storeRecord(QStringLiteral("Tool"), QStringLiteral("stored"));
+        QVERIFY(m_record->LoadRecord(QStringLiteral("Tool")));
+        m_record->AddDebug(0);
+        m_window->Save1Click();
+        m_window->RefreshView(TMainBody::ViewMode::first, TMainBody::ViewMode::first);
+        const QByteArray before = stored(QStringLiteral("Tool"));
+        m_window->setAutoSaveDelays(100, 1000);
+        QVERIFY(!m_window->autoSaveTimer()->isActive());
+
+        if (change == QLatin1String("typing")) {
+            type(QStringLiteral("!"));
+        } else if (change == QLatin1String("entry added")) {
+            m_window->AddDebClick();
+        } else if (change == QLatin1String("entry deleted")) {
+            m_prompts.answer(Answer::Yes);
+            m_window->DelDebClick();
+        } else {
+            m_record->SetVersionDate(0, QDate(2001, 2, 3));
+        }
+
+        QVERIFY(m_window->autoSaveTimer()->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(stored(QStringLiteral("Tool")) != before, 3000);
+        Record reread(m_dir->path(), DateText(QLocale::c()), [] { return QDate(2026, 12, 16); });
+        QVERIFY(reread.LoadRecord(QStringLiteral("Tool")));
+        QCOMPARE(TestSupport::summary(reread.Versions()), TestSupport::summary(m_record->Versions()));
+        QVERIFY(stored(QStringLiteral("Tool")).contains("creator=someone"));
+        QCOMPARE(m_prompts.texts(QStringLiteral("error")), QStringList());
+    }
+
+    // Typing on without a pause of two seconds still reaches the file.
+    void autoSaveWhileTypingWithoutAPause()
+    {
+        m_window->setAutoSaveDelays(400, 1000);
+        bool savedWhileTyping = false;
+        for (int i = 0; i < 30 && !savedWhileTyping; ++i) {
+            type(QStringLiteral("x"));
+            QTest::qWait(100);
+            savedWhileTyping = QFile::exists(file(base));
+        }
+        QVERIFY(savedWhileTyping);
+    }
+
+    // Shown, selected, typed and typed back: nobody changed the fresh
+    // record, and it leaves no file.
+    void autoSaveLeavesAnUntouchedFreshRecordUnwritten()
+    {
+        m_window->setAutoSaveDelays(50, 500);
+        m_window->RefreshView(TMainBody::ViewMode::first, TMainBody::ViewMode::first);
+        m_window->DebugSelect();
+        QVERIFY(!m_window->autoSaveTimer()->isActive());
+        type(QStringLiteral("x"));
+        QTest::keyClick(m_window->Document, Qt::Key_Backspace);
+        QCOMPARE(entry(), Record::defaultEntryText());
+        QTRY_VERIFY(!m_window->autoSaveTimer()->isActive());
+        QTest::qWait(100);
+        QCOMPARE(files(), QStringList());
+        QCOMPARE(m_prompts.shown().size(), 0);
+    }
+
+    // A failing save by itself says so once, and tries again at the next
+    // change; after a save that succeeded, a new failure is said again.
+    void autoSaveFailureIsSaidOnce()
+    {
+        const QString failed = file(base) + QStringLiteral(" に書き込めません") +
+                               QStringLiteral("\r\n次に記録を変更したとき、もう一度保存します。");
+        const auto settle = [this] {
+            QTRY_VERIFY(!m_window->autoSaveTimer()->isActive());
+        };
+        m_window->setAutoSaveDelays(50, 500);
+        TestSupport::writeFile(file(base), "");
+        QVERIFY(QFile::setPermissions(file(base), QFile::ReadOwner));
+
+        type(QStringLiteral("a"));
+        settle();
+        QCOMPARE(m_prompts.texts(QStringLiteral("error")), QStringList{failed});
+        type(QStringLiteral("b"));
+        settle();
+        type(QStringLiteral("c"));
+        settle();
+        QCOMPARE(m_prompts.texts(QStringLiteral("error")).size(), 1);
+        QCOMPARE(stored(base), QByteArray());
+
+        QVERIFY(QFile::setPermissions(file(base), QFile::ReadOwner | QFile::WriteOwner));
+        type(QStringLiteral("d"));
+        settle();
+        QVERIFY(stored(base).contains("abcd"));
+        QVERIFY(QFile::setPermissions(file(base), QFile::ReadOwner));
+        type(QStringLiteral("e"));
+        settle();
+        QCOMPARE(m_prompts.texts(QStringLiteral("error")), (QStringList{failed, failed}));
+        QVERIFY(!stored(base).contains("abcde"));
+
+        // The end keeps its own box and rescue copy.
+        m_window.reset();
+        const QStringList errors = m_prompts.texts(QStringLiteral("error"));
+        QCOMPARE(errors.size(), 3);
+        QVERIFY2(errors.last().contains(QStringLiteral("に退避しました")), qPrintable(errors.last()));
+        QVERIFY(QFile::setPermissions(file(base), QFile::ReadOwner | QFile::WriteOwner));
+        m_prompts.clear();
+    }
+
+    // A change made elsewhere meets the save by itself: the other version is
+    // kept beside the file, and that is said once.
+    void autoSaveKeepsAChangeMadeElsewhere()
+    {
+        m_window->setAutoSaveDelays(50, 500);
+        type(QStringLiteral("mine"));
+        QTRY_VERIFY(stored(base).contains("mine"));
+        const QByteArray other = "[debug]\r\ntext0-0=typed in an editor\r\n";
+        TestSupport::writeFile(file(base), other);
+
+        type(QStringLiteral("!"));
+        QTRY_COMPARE(m_prompts.texts(QStringLiteral("notice")).size(), 1);
+
+        const QStringList copies =
+            QDir(m_dir->path()).entryList({base + QStringLiteral(" (*).mod")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(TestSupport::readFile(m_dir->filePath(copies.first())), other);
+        QCOMPARE(
+            m_prompts.texts(QStringLiteral("notice")).first(),
+            QStringLiteral("%1 はこのプログラムの外で変更されていました。\r\nその内容は %2 に残しました。")
+                .arg(file(base), m_dir->filePath(copies.first())));
+        QVERIFY(stored(base).contains("mine!"));
+
+        type(QStringLiteral("?"));
+        QTRY_VERIFY(stored(base).contains("mine!?"));
+        QCOMPARE(m_prompts.texts(QStringLiteral("notice")).size(), 1);
+        QCOMPARE(QDir(m_dir->path()).entryList({base + QStringLiteral(" (*).mod")}, QDir::Files), copies);
     }
 };
 

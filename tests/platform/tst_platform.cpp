@@ -7,56 +7,15 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-#ifdef Q_OS_LINUX
-#include <csignal>
-#include <sys/resource.h>
-#endif
 
 namespace {
 
 using Outcome = AtomicFile::Outcome;
-
-// Makes folder refuse new files while the files in it stay writable: its
-// write bits off, or for a superuser, who ignores them, the immutable flag.
-// Returns false when neither works here.
-bool lockFolder(const QString &folder)
-{
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-    const QString probe = folder + QStringLiteral("/probe");
-    if (!QFile(probe).open(QIODevice::WriteOnly))
-        return true;
-    QFile::remove(probe);
-    return QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) == 0 &&
-           !QFile(probe).open(QIODevice::WriteOnly);
-}
-
-void unlockFolder(const QString &folder)
-{
-    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
-// Runs write with files limited to a few bytes, as on a full disk.
-template <typename F> auto withFullDisk(F write)
-{
-#ifdef Q_OS_LINUX
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 100;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const auto result = write();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    return result;
-#else
-    return write();
-#endif
-}
+using TestSupport::lockFolder;
+using TestSupport::unlockFolder;
+using TestSupport::withFullDisk;
 
 } // namespace
 
@@ -387,6 +346,8 @@ private Q_SLOTS:
         if (readOnly)
             QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
 
+        // Asked beforehand, the check foretells the write.
+        QCOMPARE(AtomicFile::canWrite(path), outcome == int(Outcome::Written));
         QCOMPARE(int(AtomicFile::write(path, "new\r\n")), outcome);
 
         if (outcome == int(Outcome::Written))
@@ -395,6 +356,7 @@ private Q_SLOTS:
             QCOMPARE(TestSupport::readFile(path), before.toLatin1());
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("f.txt")});
+        QVERIFY(!AtomicFile::canWrite(dir.filePath(QStringLiteral("no/such/folder"))));
         QCOMPARE(int(AtomicFile::write(dir.filePath(QStringLiteral("no/such/folder")), "x")),
                  int(Outcome::CannotCreate));
     }
@@ -412,6 +374,8 @@ private Q_SLOTS:
             unlockFolder(folder);
             QSKIP("no way to make a folder refuse new files here");
         }
+        const bool canWriteFile = AtomicFile::canWrite(path);
+        const bool canCreate = AtomicFile::canWrite(folder + QStringLiteral("/g.ini"));
         const Outcome written = AtomicFile::write(path, "new");
         const Outcome created = AtomicFile::write(folder + QStringLiteral("/g.ini"), "x");
         const Outcome full = withFullDisk([&] { return AtomicFile::write(path, QByteArray(500, 'z')); });
@@ -419,6 +383,8 @@ private Q_SLOTS:
         const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         unlockFolder(folder);
 
+        QVERIFY(canWriteFile);
+        QVERIFY(!canCreate);
         QCOMPARE(int(written), int(Outcome::Written));
         QCOMPARE(int(created), int(Outcome::CannotCreate));
         QCOMPARE(files, QStringList{QStringLiteral("f.ini")});

@@ -1,10 +1,13 @@
 #include "Record.h"
 
 #include "Cp932.h"
+#include "ProfileFile.h"
 #include "TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -197,13 +200,15 @@ private Q_SLOTS:
                      .arg(left));
     }
 
-    // The commands refresh the view themselves after these; only a whole
-    // new record is announced.
+    // The commands refresh the view themselves after these; each edit says
+    // that the record changed (the save waits for that), and only a whole
+    // new record is announced as replaced.
     void editsChangeOnlyTheirTarget()
     {
         const auto r = makeRecord();
         buildThreeVersions(*r);
         QSignalSpy replaced(r.get(), &Record::replaced);
+        QSignalSpy changed(r.get(), &Record::changed);
         m_today = QDate(2005, 3, 3);
 
         r->SetVersionName(1, 7, 8, 9, 10);
@@ -218,6 +223,18 @@ private Q_SLOTS:
                      "| 3.0.0.0@2004-12-24[C0@2005-01-31,C1@2005-01-31,C2@2005-01-31]")
                      .arg(defaultEntry("2005-03-03")));
         QCOMPARE(replaced.count(), 0);
+        QCOMPARE(changed.count(), 5);
+        // The memo writes its text back when shown: that is no change.
+        r->SetDebugText(1, 0, QString());
+        QCOMPARE(changed.count(), 5);
+        r->DeleteDebug(0, 1);
+        r->DeleteVersion(2);
+        r->AddVersion(4, 0, 0, 0);
+        QCOMPARE(changed.count(), 8);
+        r->ResetRecord();
+        QVERIFY(r->LoadRecord(QStringLiteral("Missing")));
+        QCOMPARE(changed.count(), 8);
+        QCOMPARE(replaced.count(), 2);
     }
 
     void saveInitialRecordIntoNewFile()
@@ -464,13 +481,13 @@ private Q_SLOTS:
     void rescueCopyOfTheLongestNames_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("251 ASCII bytes") << QString(251, QLatin1Char('x'));
-        QTest::newRow("251 bytes of kana") << QString(83, QChar(0x30A2)) + QStringLiteral("xy");
+        QTest::newRow("244 ASCII bytes") << QString(244, QLatin1Char('x'));
+        QTest::newRow("244 bytes of kana") << QString(80, QChar(0x30A2)) + QStringLiteral("wxyz");
     }
     void rescueCopyOfTheLongestNames()
     {
         QFETCH(QString, name);
-        QCOMPARE(name.toUtf8().size(), 251);
+        QCOMPARE(name.toUtf8().size(), 244);
         QCOMPARE(Record::nameProblem(name), QString());
         const auto r = makeRecord();
         buildTwoVersions(*r);
@@ -737,8 +754,10 @@ private Q_SLOTS:
         QTest::newRow("backslash") << QStringLiteral("a\\b") << QStringLiteral("/ や \\ を使えません");
         QTest::newRow("tab") << QStringLiteral("a\tb") << QStringLiteral("制御文字");
         QTest::newRow("line break") << QStringLiteral("a\r\nb") << QStringLiteral("制御文字");
-        QTest::newRow("too long") << QString(252, QLatin1Char('x')) << QStringLiteral("長すぎます");
-        QTest::newRow("too long in bytes") << QString(84, QChar(0x30A2)) << QStringLiteral("長すぎます");
+        // The file name of the record takes four bytes more, and replacing
+        // it a temporary name of seven more.
+        QTest::newRow("too long") << QString(245, QLatin1Char('x')) << QStringLiteral("長すぎます");
+        QTest::newRow("too long in bytes") << QString(82, QChar(0x30A2)) << QStringLiteral("長すぎます");
     }
     void namesThatCannotBeARecordFile()
     {
@@ -771,8 +790,8 @@ private Q_SLOTS:
         QTest::newRow("dots") << QStringLiteral("..") << QStringLiteral("...mod");
         QTest::newRow("Japanese with blanks")
             << QStringLiteral("表示 ツール 1.0") << QStringLiteral("表示 ツール 1.0.mod");
-        QTest::newRow("longest") << QString(251, QLatin1Char('x'))
-                                 << QString(251, QLatin1Char('x')) + QStringLiteral(".mod");
+        QTest::newRow("longest") << QString(244, QLatin1Char('x'))
+                                 << QString(244, QLatin1Char('x')) + QStringLiteral(".mod");
     }
     void namesThatAreFine()
     {
@@ -784,6 +803,10 @@ private Q_SLOTS:
         QVERIFY(r->SaveRecord());
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{file});
         QVERIFY(r->LoadRecord(name));
+        // Not only written once: replaced again by each later save.
+        r->SetDebugText(0, 0, QStringLiteral("again"));
+        QVERIFY(r->SaveRecord());
+        QVERIFY(TestSupport::readFile(r->recordPath()).contains("text0-0=again"));
     }
 
     void freshAppName_data()
@@ -833,6 +856,274 @@ private Q_SLOTS:
         QVERIFY(r->SaveRescueCopy({rescue}, &second));
         QVERIFY(second != where);
         QCOMPARE(QDir(rescue).entryList(QDir::Files).size(), 2);
+    }
+
+    // ---- a record file changed elsewhere since this record last read or
+    // wrote it: what it holds is kept beside it before a write goes over it.
+
+    void changeMadeElsewhereIsKeptBeside_data()
+    {
+        QTest::addColumn<QString>("known");     // how the record came to know the file
+        QTest::addColumn<QString>("elsewhere"); // what another program did to it
+        QTest::addColumn<QString>("write");     // what this record writes then
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("saved, then edited") << "save"
+                                            << "edit"
+                                            << "record" << true;
+        QTest::newRow("saved, then edited to the same size") << "save"
+                                                             << "same size"
+                                                             << "record" << true;
+        QTest::newRow("loaded, then edited") << "load"
+                                             << "edit"
+                                             << "record" << true;
+        QTest::newRow("fresh, then made elsewhere") << "fresh"
+                                                    << "edit"
+                                                    << "record" << true;
+        QTest::newRow("saved, then edited, information written") << "save"
+                                                                 << "edit"
+                                                                 << "information" << true;
+        QTest::newRow("saved, then the same bytes written again") << "save"
+                                                                  << "same bytes"
+                                                                  << "record" << false;
+        QTest::newRow("saved, then deleted") << "save"
+                                             << "delete"
+                                             << "record" << false;
+        QTest::newRow("saved, then emptied") << "save"
+                                             << "empty"
+                                             << "record" << false;
+        // The information dialog writes the file through the record: its own
+        // write is no change made elsewhere.
+        QTest::newRow("saved, information written") << "save"
+                                                    << "information"
+                                                    << "record" << false;
+    }
+    void changeMadeElsewhereIsKeptBeside()
+    {
+        QFETCH(QString, known);
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, write);
+        QFETCH(bool, kept);
+        const QString name = QStringLiteral("Tool");
+        const QString path = pathOf(name);
+        const auto r = makeRecord();
+        r->setAppName(name);
+        if (known == QLatin1String("load")) {
+            writeRecordFile(name, QStringLiteral("[debug]\r\ntext0-0=mine before\r\n"));
+            QVERIFY(r->LoadRecord(name));
+        } else if (known == QLatin1String("save")) {
+            r->SetDebugText(0, 0, QStringLiteral("mine before"));
+            QVERIFY(r->SaveRecord());
+        } else {
+            r->ResetRecord();
+        }
+        const auto writeInformation = [&](const QString &creator) {
+            return r->changeRecordFile([&](ProfileFile &file) {
+                return file.setText(QStringLiteral("application"), QStringLiteral("creator"), creator)
+                           ? Result::success()
+                           : Result::failure(ProfileFile::cannotWrite(file.path()));
+            });
+        };
+        QByteArray other = TestSupport::readFile(path);
+        if (elsewhere == QLatin1String("edit"))
+            other = "[version]\r\ncount=1\r\nname0=9.9.9.9\r\n[debug]\r\ntext0-0=typed in an editor\r\n";
+        else if (elsewhere == QLatin1String("same size"))
+            other.replace("mine before", "MINE BEFORE");
+        else if (elsewhere == QLatin1String("empty"))
+            other.clear();
+        if (elsewhere == QLatin1String("information"))
+            QVERIFY(writeInformation(QStringLiteral("me")));
+        else if (elsewhere == QLatin1String("delete"))
+            QVERIFY(QFile::remove(path));
+        else
+            TestSupport::writeFile(path, other);
+        QSignalSpy keptSpy(r.get(), &Record::keptOtherVersion);
+        r->SetDebugText(0, 0, QStringLiteral("mine"));
+
+        QVERIFY(write == QLatin1String("record") ? r->SaveRecord() : writeInformation(QStringLiteral("you")));
+
+        const QStringList copies =
+            QDir(m_dir->path()).entryList({name + QStringLiteral(" (*).mod")}, QDir::Files);
+        QCOMPARE(copies.size(), kept ? 1 : 0);
+        QCOMPARE(keptSpy.count(), kept ? 1 : 0);
+        if (kept) {
+            QVERIFY2(QRegularExpression(QStringLiteral("^Tool \\(\\d{8}-\\d{6}\\)\\.mod$"))
+                         .match(copies.first())
+                         .hasMatch(),
+                     qPrintable(copies.first()));
+            QCOMPARE(TestSupport::readFile(m_dir->filePath(copies.first())), other);
+            QCOMPARE(keptSpy.first().at(0).toString(), QDir::toNativeSeparators(path));
+            QCOMPARE(keptSpy.first().at(1).toString(),
+                     QDir::toNativeSeparators(m_dir->filePath(copies.first())));
+        }
+        const QByteArray after = TestSupport::readFile(path);
+        QVERIFY2(after.contains(write == QLatin1String("record") ? "text0-0=mine\r\n" : "creator=you\r\n"),
+                 after);
+
+        // Said once: the next save finds the file as this record left it.
+        r->SetDebugText(0, 0, QStringLiteral("mine again"));
+        QVERIFY(r->SaveRecord());
+        QCOMPARE(QDir(m_dir->path()).entryList({name + QStringLiteral(" (*).mod")}, QDir::Files), copies);
+        QCOMPARE(keptSpy.count(), kept ? 1 : 0);
+    }
+
+    // Nothing is written over a change elsewhere when the save has nothing
+    // to change: the other version stays as it is, with no copy.
+    void changeElsewhereTheSaveLeavesAloneGetsNoCopy()
+    {
+        const auto r = makeRecord();
+        r->setAppName(QStringLiteral("Tool"));
+        QVERIFY(r->SaveRecord());
+        const QByteArray other = TestSupport::readFile(r->recordPath()) + "[application]\r\ncreator=else\r\n";
+        TestSupport::writeFile(r->recordPath(), other);
+        QSignalSpy keptSpy(r.get(), &Record::keptOtherVersion);
+
+        QVERIFY(r->SaveRecord());
+
+        QCOMPARE(TestSupport::readFile(r->recordPath()), other);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("Tool.mod")});
+        QCOMPARE(keptSpy.count(), 0);
+    }
+
+    // A copy's name fits the file system however long the record's is, and
+    // the chooser can open it again.
+    void copyOfAChangedFileFitsAndOpens_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("244 ASCII bytes") << QString(244, QLatin1Char('x'));
+        QTest::newRow("244 bytes of kana") << QString(80, QChar(0x30A2)) + QStringLiteral("wxyz");
+    }
+    void copyOfAChangedFileFitsAndOpens()
+    {
+        QFETCH(QString, name);
+        QCOMPARE(Record::nameProblem(name), QString());
+        const auto r = makeRecord();
+        r->setAppName(name);
+        QVERIFY(r->SaveRecord());
+        writeRecordFile(name, QStringLiteral("[debug]\r\ntext0-0=other\r\n"));
+        r->SetDebugText(0, 0, QStringLiteral("mine"));
+
+        const Result saved = r->SaveRecord();
+        QVERIFY2(saved, qPrintable(saved.error));
+
+        const QStringList copies = QDir(m_dir->path()).entryList({QStringLiteral("* (*).mod")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        const QString copy = copies.first();
+        QVERIFY(QFile::encodeName(copy).size() <= 255);
+        QVERIFY(copy.startsWith(name.left(40)));
+        // Opened from the chooser, the copy is a record like any other.
+        const QString copyName = copy.chopped(4);
+        QCOMPARE(Record::nameProblem(copyName), QString());
+        QVERIFY(r->LoadRecord(copyName));
+        QCOMPARE(r->Versions().at(0).Debugs.at(0).Text, QStringLiteral("other"));
+        r->SetDebugText(0, 0, QStringLiteral("edited copy"));
+        QVERIFY(r->SaveRecord());
+    }
+
+    // Copies made in the same second get a counter; no file is overwritten.
+    void copyOfAChangedFileNeverGoesOverAnother()
+    {
+        const auto r = makeRecord();
+        r->setAppName(QStringLiteral("Tool"));
+        QVERIFY(r->SaveRecord());
+        // Copies of this second and of the next two are there already.
+        const QDateTime now = QDateTime::currentDateTime();
+        QStringList taken;
+        for (int s = 0; s < 3; ++s) {
+            taken << QStringLiteral("Tool (%1).mod")
+                         .arg(now.addSecs(s).toString(QStringLiteral("yyyyMMdd-HHmmss")));
+            TestSupport::writeFile(m_dir->filePath(taken.last()), "taken");
+        }
+        writeRecordFile(QStringLiteral("Tool"), QStringLiteral("[debug]\r\ntext0-0=other\r\n"));
+        r->SetDebugText(0, 0, QStringLiteral("mine"));
+
+        QVERIFY(r->SaveRecord());
+
+        QStringList copies = QDir(m_dir->path()).entryList({QStringLiteral("Tool (*).mod")}, QDir::Files);
+        for (const QString &t : taken) {
+            QVERIFY(copies.removeOne(t));
+            QCOMPARE(TestSupport::readFile(m_dir->filePath(t)), QByteArray("taken"));
+        }
+        QCOMPARE(copies.size(), 1);
+        QVERIFY2(copies.first().endsWith(QStringLiteral("-2).mod")), qPrintable(copies.first()));
+        QVERIFY(TestSupport::readFile(m_dir->filePath(copies.first())).contains("text0-0=other"));
+    }
+
+    // When the other version cannot be kept (the folder takes no new file),
+    // nothing goes over it: the save fails and says why.
+    void changeElsewhereThatCannotBeKeptStopsTheSave()
+    {
+        const auto r = makeRecord();
+        r->setAppName(QStringLiteral("Tool"));
+        QVERIFY(r->SaveRecord());
+        const QByteArray other = "[debug]\r\ntext0-0=other\r\n";
+        TestSupport::writeFile(r->recordPath(), other);
+        r->SetDebugText(0, 0, QStringLiteral("mine"));
+        if (!TestSupport::lockFolder(m_dir->path())) {
+            TestSupport::unlockFolder(m_dir->path());
+            QSKIP("no way to make a folder refuse new files here");
+        }
+        const Result result = r->SaveRecord();
+        const QByteArray after = TestSupport::readFile(r->recordPath());
+        const QStringList files = QDir(m_dir->path()).entryList(QDir::Files);
+        TestSupport::unlockFolder(m_dir->path());
+
+        QVERIFY(!result);
+        QVERIFY2(result.error.startsWith(QDir::toNativeSeparators(r->recordPath()) +
+                                         QStringLiteral(" はこのプログラムの外で変更されています。")),
+                 qPrintable(result.error));
+        QVERIFY(result.error.endsWith(QStringLiteral("保存しませんでした。")));
+        QCOMPARE(after, other);
+        QCOMPARE(files, QStringList{QStringLiteral("Tool.mod")});
+
+        // Once the folder takes it, the other version is kept and the record written.
+        QVERIFY(r->SaveRecord());
+        const QStringList copies =
+            QDir(m_dir->path()).entryList({QStringLiteral("Tool (*).mod")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(TestSupport::readFile(m_dir->filePath(copies.first())), other);
+        QVERIFY(TestSupport::readFile(r->recordPath()).contains("text0-0=mine"));
+    }
+
+    // Asked before a rename changes anything: whether the record could be
+    // saved under a name.
+    void canSaveAs_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("there"); // what is at the name's file
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("no file") << QStringLiteral("New") << "nothing" << true;
+        QTest::newRow("a writable file") << QStringLiteral("New") << "file" << true;
+        QTest::newRow("a read-only file") << QStringLiteral("New") << "read-only file" << false;
+        QTest::newRow("a folder") << QStringLiteral("New") << "folder" << false;
+        QTest::newRow("no file name") << QStringLiteral("a/b") << "nothing" << false;
+    }
+    void canSaveAs()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, there);
+        QFETCH(bool, ok);
+        const auto r = makeRecord();
+        const QString path = pathOf(name);
+        if (there == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(path));
+        else if (there != QLatin1String("nothing"))
+            TestSupport::writeFile(path, "[debug]\r\ntext0-0=theirs\r\n");
+        if (there == QLatin1String("read-only file"))
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+
+        const Result result = r->canSaveAs(name);
+
+        QCOMPARE(result.ok, ok);
+        if (name.contains(QLatin1Char('/')))
+            QCOMPARE(result.error, Record::nameProblem(name));
+        else if (!ok)
+            QCOMPARE(result.error, cannotWrite(path));
+        // The check itself writes nothing.
+        if (there != QLatin1String("folder"))
+            QCOMPARE(QFile::exists(path), there != QLatin1String("nothing"));
+        // What it foretells, the save does.
+        r->setAppName(name);
+        QCOMPARE(r->SaveRecord().ok, ok);
     }
 };
 

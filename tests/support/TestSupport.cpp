@@ -3,6 +3,7 @@
 #include "Record.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 namespace TestSupport {
@@ -25,6 +26,23 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
         QTest::qFail(qPrintable(QStringLiteral("cannot write ") + path), __FILE__, __LINE__);
+}
+
+bool lockFolder(const QString &folder)
+{
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    const QString probe = folder + QStringLiteral("/probe");
+    if (!QFile(probe).open(QIODevice::WriteOnly))
+        return true;
+    QFile::remove(probe);
+    return QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) == 0 &&
+           !QFile(probe).open(QIODevice::WriteOnly);
+}
+
+void unlockFolder(const QString &folder)
+{
+    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 QString summary(const QList<TVersion> &versions)

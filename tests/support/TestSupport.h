@@ -4,6 +4,11 @@
 #include <QList>
 #include <QString>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
 struct TVersion;
 
 // Shared helpers of the test executables.
@@ -16,6 +21,30 @@ QString dataDir();
 QByteArray readFile(const QString &path);
 // Writes a whole file, replacing it; fails the test when it cannot.
 void writeFile(const QString &path, const QByteArray &bytes);
+
+// Makes folder refuse new files while the files in it stay writable: its
+// write bits off, or for a superuser, who ignores them, the immutable flag.
+// Returns false when neither works here; unlockFolder undoes it either way.
+bool lockFolder(const QString &folder);
+void unlockFolder(const QString &folder);
+
+// Runs write with files limited to a few bytes, as on a full disk.
+template <typename F> auto withFullDisk(F write)
+{
+#ifdef Q_OS_LINUX
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const auto result = write();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    return result;
+#else
+    return write();
+#endif
+}
 
 // One line per record, easy to compare and to read in a failure message:
 // name@date[text@date,...] for each version, joined by " | ".
