@@ -11,34 +11,21 @@ set -euo pipefail
 
 program=$1
 shots=${2:-}
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 pid=""
 trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 cp "$program" "$work/quillbar"
 cd "$work"
 
-fail() {
-    echo "e2e_autosave: $*" >&2
-    [ -n "$shots" ] && import -window root "$shots/e2e-autosave-failure.png" 2>/dev/null || true
-    exit 1
-}
-
-width=$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1] }')
-# "▼" of the bar: the button group is 127 wide at the right end, the button
-# at 14 inside it, 24 by 24 at y 4. The memo lies below the bar and the
-# 20-pixel menu bar.
-open_x=$((width - 127 + 14 + 12))
+e2e_name=e2e_autosave
+source "$here/e2e-common.sh"
+# The memo lies below the bar and the 20-pixel menu bar.
 memo=(600 $((32 + 20 + 50)))
 
-start() {
-    "$work/quillbar" &
-    pid=$!
-    for _ in $(seq 1 100); do
-        xdotool search --all --onlyvisible --name '^Quillbar$' >/dev/null 2>&1 && break
-        sleep 0.1
-    done
-    sleep 1
-    xdotool mousemove "$open_x" 16 click 1
+start_and_open() {
+    start
+    xdotool mousemove "$open_x" "$button_y" click 1
     sleep 0.5
 }
 
@@ -50,13 +37,13 @@ kill_now() {
 
 record="新規アプリケーション.mod"
 
-start
+start_and_open
 xdotool mousemove "${memo[@]}" click 1
 sleep 3
 kill_now
 [ -e "$record" ] && fail "a fresh record nobody changed was written"
 
-start
+start_and_open
 xdotool mousemove "${memo[@]}" click 1
 xdotool key ctrl+a
 xdotool type --delay 20 "typed before the kill"

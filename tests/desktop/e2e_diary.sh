@@ -14,36 +14,15 @@ set -euo pipefail
 
 program=$1
 shots=${2:-}
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 # Outside the program's folder, so the chooser lists only the record.
 expected=$(mktemp)
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work" "$expected"' EXIT
 cp "$program" "$work/quillbar"
 cd "$work"
-pid=""
-
-fail() {
-    echo "e2e: $*" >&2
-    [ -n "$shots" ] && import -window root "$shots/e2e-failure.png" 2>/dev/null || true
-    exit 1
-}
-
-width=$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1] }')
-# Bar buttons: the button group is 127 wide at the right end; "▼" at 14 and
-# "×" at 94 inside it, 24 by 24 at y 4.
-open_x=$((width - 127 + 14 + 12))
-close_x=$((width - 127 + 94 + 12))
-button_y=16
-
-start() {
-    env "$@" "$work/quillbar" &
-    pid=$!
-    for _ in $(seq 1 100); do
-        xdotool search --all --onlyvisible --name '^Quillbar$' >/dev/null 2>&1 && break
-        sleep 0.1
-    done
-    sleep 1
-}
+e2e_name=e2e
+source "$here/e2e-common.sh"
 
 click() {
     xdotool mousemove "$1" "$2" click 1
