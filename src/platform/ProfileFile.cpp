@@ -304,6 +304,7 @@ bool ProfileFile::load()
     m_lastSectionAt = -1;
     m_pieces.clear();
     m_content.clear();
+    m_read.clear();
     m_utf8 = false;
     m_modified = false;
     m_loaded = false;
@@ -317,6 +318,7 @@ bool ProfileFile::load()
     m_content = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return false;
+    m_read = m_content;
     QByteArrayView content = m_content;
     if (content.startsWith(utf8Bom)) {
         m_utf8 = true;
@@ -327,6 +329,7 @@ bool ProfileFile::load()
         m_sectionIndex.clear();
         m_lastSectionAt = -1;
         m_content.clear();
+        m_read.clear();
         return false;
     }
     m_loaded = true;
@@ -745,14 +748,17 @@ QByteArray ProfileFile::bytes() const
     return m_utf8 ? utf8Bom + body : body;
 }
 
-Result ProfileFile::save()
+Result ProfileFile::save(QByteArray *written)
 {
-    if (!m_modified)
+    if (!m_modified) {
+        if (written)
+            *written = bytes();
         return Result::success();
-    const Result written = writeAtomically();
-    if (written)
+    }
+    const Result saved = writeAtomically(written);
+    if (saved)
         m_modified = false;
-    return written;
+    return saved;
 }
 
 Result ProfileFile::update(const QString &path, const std::function<Result(ProfileFile &)> &change)
@@ -765,10 +771,15 @@ Result ProfileFile::update(const QString &path, const std::function<Result(Profi
     return file.save();
 }
 
-Result ProfileFile::writeAtomically() const
+Result ProfileFile::writeAtomically(QByteArray *written) const
 {
     // A file we could not read is never replaced by what we made of it.
-    if (!m_loaded || AtomicFile::write(m_path, bytes()) != AtomicFile::Outcome::Written)
+    if (!m_loaded)
         return Result::failure(cannotWrite(m_path));
+    const QByteArray out = bytes();
+    if (AtomicFile::write(m_path, out) != AtomicFile::Outcome::Written)
+        return Result::failure(cannotWrite(m_path));
+    if (written)
+        *written = out;
     return Result::success();
 }

@@ -76,6 +76,8 @@ public:
 
     // The bytes the file holds after the writes so far.
     QByteArray bytes() const;
+    // The bytes load() read, as they were on the disk (none for a missing file).
+    const QByteArray &readBytes() const { return m_read; }
 
     // True when a write changed the document since load() or save().
     bool isModified() const { return m_modified; }
@@ -83,8 +85,9 @@ public:
     // Writes the document back atomically (the file is either wholly old or
     // wholly new) when it was modified. A read-only file is not replaced, nor
     // an existing file that load() could not read. A failure leaves the file on
-    // disk as it was, with the message "<path> に書き込めません".
-    Result save();
+    // disk as it was, with the message "<path> に書き込めません". written,
+    // when given, receives the bytes the file holds after a success.
+    Result save(QByteArray *written = nullptr);
     // Loads the file at path, lets change write into it, then saves it. A
     // file that cannot be read, or a change that fails, writes nothing.
     static Result update(const QString &path, const std::function<Result(ProfileFile &)> &change);
@@ -199,10 +202,11 @@ private:
                                               QByteArray &scratch) const;
     void write(const QByteArray &section, const QByteArray &key, const QByteArray &value);
     void addSection(const QByteArray &section, const QByteArray &key, const QByteArray &value);
-    Result writeAtomically() const;
+    Result writeAtomically(QByteArray *written = nullptr) const;
 
     QString m_path;
     QByteArray m_content; // the bytes read, viewed by the lines
+    QByteArray m_read;    // the bytes read, kept as they were (shared, no copy)
     Pieces m_pieces;
     QList<Section> m_sections;                   // never empty
     QHash<QByteArray, qsizetype> m_sectionIndex; // folded name -> first section of that name

@@ -400,7 +400,7 @@ Result Record::changeRecordFile(const std::function<Result(ProfileFile &)> &chan
     ProfileFile file(path);
     if (!file.load())
         return Result::failure(ProfileFile::cannotWrite(path));
-    const QByteArray onDisk = file.bytes();
+    const QByteArray onDisk = file.readBytes();
     if (Result changed = change(file); !changed)
         return changed;
     if (!file.isModified()) {
@@ -418,9 +418,10 @@ Result Record::changeRecordFile(const std::function<Result(ProfileFile &)> &chan
         // next try does not keep it once more.
         m_known = KnownFile(path, onDisk);
     }
-    const Result saved = file.save();
+    QByteArray written;
+    const Result saved = file.save(&written);
     if (saved)
-        m_known = KnownFile(path, file.bytes());
+        m_known = KnownFile(path, written);
     if (!kept.isEmpty())
         Q_EMIT keptOtherVersion(nativePath(path), nativePath(kept));
     return saved;
