@@ -61,7 +61,7 @@ Timing measure(int entries, bool cold)
             BuildReport(record.Versions(), record.AppName(), templates, info, record.dateText());
         build.push_back(t.nsecsElapsed() / 1e6);
         t.restart();
-        const QByteArray out = ReportFile::bytes(report, nullptr);
+        const QByteArray out = ReportFile::bytes(report, [](const QString &) { return QString(); }).value;
         bytes.push_back(t.nsecsElapsed() / 1e6);
         if (out.isEmpty())
             qFatal("report not encodable");

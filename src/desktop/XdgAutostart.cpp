@@ -75,9 +75,7 @@ Result XdgAutostart::add()
 {
     if (!QDir().mkpath(m_dir))
         return Result::failure(QStringLiteral("%1 を作成できません").arg(nativePath(m_dir)));
-    if (AtomicFile::write(entryPath(), entryText(m_programPath)) != AtomicFile::Outcome::Written)
-        return Result::failure(ProfileFile::cannotWrite(entryPath()));
-    return Result::success();
+    return AtomicFile::write(entryPath(), entryText(m_programPath), ProfileFile::cannotWrite(entryPath()));
 }
 
 bool XdgAutostart::remove()

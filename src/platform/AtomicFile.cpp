@@ -8,6 +8,8 @@ namespace AtomicFile {
 
 namespace {
 
+enum class Outcome { Written, CannotCreate, WriteFailed };
+
 bool writeAll(QFileDevice &file, const QByteArray &data)
 {
     // Buffered bytes that fail to reach the disk at close (a full disk) are
@@ -38,18 +40,7 @@ bool isProtected(const QFileInfo &info)
     return !info.isFile() || !info.isWritable() || !info.permission(QFile::WriteOwner);
 }
 
-} // namespace
-
-bool canWrite(const QString &path)
-{
-    const QFileInfo info(path);
-    if (info.exists())
-        return !isProtected(info);
-    const QFileInfo folder(info.absolutePath());
-    return folder.isDir() && folder.isWritable();
-}
-
-Outcome write(const QString &path, const QByteArray &data)
+Outcome writeFile(const QString &path, const QByteArray &data)
 {
     const QFileInfo info(path);
     const bool exists = info.exists();
@@ -63,6 +54,35 @@ Outcome write(const QString &path, const QByteArray &data)
         return Outcome::WriteFailed;
     }
     return file.commit() ? Outcome::Written : Outcome::WriteFailed;
+}
+
+} // namespace
+
+bool canWrite(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return !isProtected(info);
+    const QFileInfo folder(info.absolutePath());
+    return folder.isDir() && folder.isWritable();
+}
+
+Result write(const QString &path, const QByteArray &data, const Messages &failure)
+{
+    switch (writeFile(path, data)) {
+    case Outcome::Written:
+        return Result::success();
+    case Outcome::CannotCreate:
+        return Result::failure(failure.cannotCreate);
+    case Outcome::WriteFailed:
+        break;
+    }
+    return Result::failure(failure.writeFailed);
+}
+
+Result write(const QString &path, const QByteArray &data, const QString &failure)
+{
+    return write(path, data, Messages{failure, failure});
 }
 
 } // namespace AtomicFile

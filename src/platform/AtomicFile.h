@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,13 +13,14 @@ namespace AtomicFile {
 // takes 255, and the temporary name beside it needs seven more.
 constexpr qsizetype maxFileNameBytes = 248;
 
-enum class Outcome {
-    Written,
+// What a failed write tells the user, each text for its own failure.
+struct Messages
+{
     // Nothing was written: the path is no file, the file is read-only, or
     // neither a new file nor the file itself can be opened.
-    CannotCreate,
+    QString cannotCreate;
     // The bytes did not all reach the disk; the old file stays.
-    WriteFailed,
+    QString writeFailed;
 };
 
 // Replaces path with data in one step, so the file is either wholly old or
@@ -27,7 +30,9 @@ enum class Outcome {
 // cannot take a new file but the file itself is writable, the file is
 // written in place, as the platform's own functions would; should that
 // fail, the old bytes are put back as far as the disk allows.
-Outcome write(const QString &path, const QByteArray &data);
+Result write(const QString &path, const QByteArray &data, const Messages &failure);
+// The same with one message for either failure.
+Result write(const QString &path, const QByteArray &data, const QString &failure);
 
 // Whether write could replace or create path: false for a read-only file,
 // a folder or anything else that is no file, and for a missing file in a

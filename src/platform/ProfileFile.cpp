@@ -297,7 +297,7 @@ ProfileFile::ProfileFile(QString path) : m_path(std::move(path))
     m_sections.append(Section{});
 }
 
-bool ProfileFile::load()
+Result ProfileFile::load()
 {
     m_sections = {Section{}};
     m_sectionIndex.clear();
@@ -311,13 +311,16 @@ bool ProfileFile::load()
     QFile file(m_path);
     if (!file.exists()) {
         m_loaded = true;
-        return true;
+        return Result::success();
     }
+    const auto unreadable = [this] {
+        return Result::failure(QStringLiteral("%1 を読み込めません").arg(nativePath(m_path)));
+    };
     if (!file.open(QIODevice::ReadOnly))
-        return false;
+        return unreadable();
     m_content = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return false;
+        return unreadable();
     m_read = m_content;
     QByteArrayView content = m_content;
     if (content.startsWith(utf8Bom)) {
@@ -330,10 +333,10 @@ bool ProfileFile::load()
         m_lastSectionAt = -1;
         m_content.clear();
         m_read.clear();
-        return false;
+        return unreadable();
     }
     m_loaded = true;
-    return true;
+    return Result::success();
 }
 
 QByteArray ProfileFile::toFile(const QByteArray &cp932) const
@@ -777,8 +780,8 @@ Result ProfileFile::writeAtomically(QByteArray *written) const
     if (!m_loaded)
         return Result::failure(cannotWrite(m_path));
     const QByteArray out = bytes();
-    if (AtomicFile::write(m_path, out) != AtomicFile::Outcome::Written)
-        return Result::failure(cannotWrite(m_path));
+    if (Result saved = AtomicFile::write(m_path, out, cannotWrite(m_path)); !saved)
+        return saved;
     if (written)
         *written = out;
     return Result::success();

@@ -30,10 +30,10 @@ class ProfileFile
 public:
     explicit ProfileFile(QString path);
 
-    // Reads the file. A missing or unreadable file is an empty document.
-    // Returns false only when an existing file could not be read, or holds
-    // a line of 4 GB or more.
-    bool load();
+    // Reads the file. A missing file is an empty document. Fails, leaving
+    // an empty document, only when an existing file could not be read or
+    // holds a line of 4 GB or more: "<path> を読み込めません".
+    Result load();
 
     const QString &path() const { return m_path; }
 

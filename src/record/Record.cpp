@@ -298,18 +298,19 @@ QDate Record::today() const
     return m_today ? m_today() : QDate::currentDate();
 }
 
-QString Record::nameProblem(const QString &name)
+Result Record::checkName(const QString &name)
 {
     const QString quoted = QStringLiteral("「%1」").arg(name);
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
-        return QStringLiteral("アプリケーション名 %1 には / や \\ を使えません。").arg(quoted);
+        return Result::failure(
+            QStringLiteral("アプリケーション名 %1 には / や \\ を使えません。").arg(quoted));
     for (const QChar c : name)
         if (c.category() == QChar::Other_Control)
-            return QStringLiteral("アプリケーション名に制御文字は使えません。");
+            return Result::failure(QStringLiteral("アプリケーション名に制御文字は使えません。"));
     // File names are limited in bytes; ".mod" takes four of them.
     if (name.toUtf8().size() + 4 > maxFileNameBytes || Cp932::encode(name).size() + 4 > maxFileNameBytes)
-        return QStringLiteral("アプリケーション名が長すぎます。");
-    return QString();
+        return Result::failure(QStringLiteral("アプリケーション名が長すぎます。"));
+    return Result::success();
 }
 
 QString Record::recordPath(const QString &name) const
@@ -392,8 +393,8 @@ Result Record::SaveRecord(const std::function<void(ProfileFile &)> &alsoWrite) c
 
 Result Record::changeRecordFile(const std::function<Result(ProfileFile &)> &change) const
 {
-    if (const QString problem = nameProblem(m_appName); !problem.isEmpty())
-        return Result::failure(problem);
+    if (Result named = checkName(m_appName); !named)
+        return named;
     const QString path = recordPath();
     // Everything is written into the document first and the file replaced in
     // one step, so a value that cannot be written leaves the old file whole.
@@ -410,10 +411,11 @@ Result Record::changeRecordFile(const std::function<Result(ProfileFile &)> &chan
     QString kept;
     if (m_known.changedElsewhere(path, onDisk)) {
         kept = stampedCopyPath(QFileInfo(path).path(), m_appName, QLatin1String(" ("), QLatin1String(")"));
-        if (AtomicFile::write(kept, onDisk) != AtomicFile::Outcome::Written)
-            return Result::failure(QStringLiteral("%1 はこのプログラムの外で変更されています。その内容を %2 "
-                                                  "に残せないため、保存しませんでした。")
-                                       .arg(nativePath(path), nativePath(kept)));
+        const QString notKept = QStringLiteral("%1 はこのプログラムの外で変更されています。その内容を %2 "
+                                               "に残せないため、保存しませんでした。")
+                                    .arg(nativePath(path), nativePath(kept));
+        if (Result copied = AtomicFile::write(kept, onDisk, notKept); !copied)
+            return copied;
         // The other version is safe now: should the write below fail, the
         // next try does not keep it once more.
         m_known = KnownFile(path, onDisk);
@@ -429,8 +431,8 @@ Result Record::changeRecordFile(const std::function<Result(ProfileFile &)> &chan
 
 Result Record::canSaveAs(const QString &name) const
 {
-    if (const QString problem = nameProblem(name); !problem.isEmpty())
-        return Result::failure(problem);
+    if (Result named = checkName(name); !named)
+        return named;
     const QString path = recordPath(name);
     return AtomicFile::canWrite(path) ? Result{} : Result::failure(ProfileFile::cannotWrite(path));
 }
@@ -457,10 +459,9 @@ Result Record::saveInto(const QString &path) const
     return {};
 }
 
-Result Record::SaveRescueCopy(const QStringList &folders, QString *path) const
+ResultOf<QString> Record::SaveRescueCopy(const QStringList &folders) const
 {
-    const QString name =
-        nameProblem(m_appName).isEmpty() && !m_appName.isEmpty() ? m_appName : initialAppName();
+    const QString name = checkName(m_appName) && !m_appName.isEmpty() ? m_appName : initialAppName();
     Result last = Result::failure(QStringLiteral("記録を退避できる場所がありません。"));
     for (const QString &folder : folders) {
         if (!QDir().mkpath(folder))
@@ -468,13 +469,10 @@ Result Record::SaveRescueCopy(const QStringList &folders, QString *path) const
         // A file of its own, never merged into an earlier copy.
         const QString candidate = stampedCopyPath(folder, name, QLatin1String(" "), QLatin1String());
         last = saveInto(candidate);
-        if (last) {
-            if (path)
-                *path = nativePath(candidate);
-            return last;
-        }
+        if (last)
+            return ResultOf<QString>::success(nativePath(candidate));
     }
-    return last;
+    return ResultOf<QString>::failure(last.error);
 }
 
 QStringList Record::defaultRescueFolders()
@@ -493,9 +491,9 @@ Result Record::SaveAtEnd(const QStringList &rescueFolders) const
     const Result saved = SaveUnlessUntouched();
     if (saved)
         return saved;
-    QString where;
-    if (SaveRescueCopy(rescueFolders, &where))
-        return Result::failure(saved.error + QStringLiteral("\r\n記録は %1 に退避しました。").arg(where));
+    if (const ResultOf<QString> rescued = SaveRescueCopy(rescueFolders))
+        return Result::failure(saved.error +
+                               QStringLiteral("\r\n記録は %1 に退避しました。").arg(rescued.value));
     return Result::failure(saved.error + QStringLiteral("\r\n記録を退避できませんでした。"));
 }
 
@@ -510,11 +508,11 @@ QString Record::freshAppName() const
 
 Result Record::LoadRecord(const QString &name)
 {
-    if (const QString problem = nameProblem(name); !problem.isEmpty())
-        return Result::failure(problem);
+    if (Result named = checkName(name); !named)
+        return named;
     ProfileFile file(recordPath(name));
-    if (!file.load())
-        return Result::failure(QStringLiteral("%1 を読み込めません").arg(nativePath(file.path())));
+    if (Result loaded = file.load(); !loaded)
+        return loaded;
     QList<TVersion> versions;
     if (const Result shape = readVersions(file, *this, versions); !shape)
         return shape;

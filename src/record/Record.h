@@ -57,10 +57,10 @@ public:
     const DateText &dateText() const { return m_dateText; }
     QDate today() const;
 
-    // Why name cannot name a record file directly in the program's directory
-    // (a path separator, a control character, too long for a file name), or
-    // an empty text when it can. The empty name is fine: its file is ".mod".
-    static QString nameProblem(const QString &name);
+    // Whether name can name a record file directly in the program's
+    // directory, and if not why (a path separator, a control character, too
+    // long for a file name). The empty name is fine: its file is ".mod".
+    static Result checkName(const QString &name);
 
     // The record file of an application: programDir/<name>.mod.
     QString recordPath(const QString &name) const;
@@ -101,8 +101,8 @@ public:
     Result SaveUnlessUntouched() const;
     // Writes the whole record into a new file in the first of folders that
     // takes it, when the record file itself cannot be written at the end;
-    // *path tells where it went.
-    Result SaveRescueCopy(const QStringList &folders, QString *path) const;
+    // the value tells where it went, as messages show a path.
+    ResultOf<QString> SaveRescueCopy(const QStringList &folders) const;
 
     // The save at the program's end (SaveUnlessUntouched): what cannot go to the record file goes
     // to a rescue copy. When the record file could not be written, the

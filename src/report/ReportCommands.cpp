@@ -39,15 +39,16 @@ void ReportCommands::O4Click()
     m_lastFileName = *chosen;
 
     const QString report = BuildReport();
-    QString refused;
-    const QByteArray bytes = ReportFile::bytes(report, &refused);
-    if (!refused.isEmpty()) {
-        // Never a '?' in place of a character: the file is not made at all.
-        m_prompts.error(ReportFile::cannotCreate(*chosen) + QLatin1Char('\n') +
-                        QStringLiteral("「%1」はファイルに保存できない文字です。").arg(refused));
+    // Never a '?' in place of a character: the file is not made at all.
+    const ResultOf<QByteArray> bytes = ReportFile::bytes(report, [&](const QString &characters) {
+        return ReportFile::cannotCreate(*chosen) + QLatin1Char('\n') +
+               QStringLiteral("「%1」はファイルに保存できない文字です。").arg(characters);
+    });
+    if (!bytes) {
+        m_prompts.error(bytes.error);
         return;
     }
-    if (const Result written = ReportFile::write(*chosen, bytes); !written)
+    if (const Result written = ReportFile::write(*chosen, bytes.value); !written)
         m_prompts.error(written.error);
 }
 

@@ -183,7 +183,7 @@ QString BuildReport(const QList<TVersion> &versions, const QString &appName, con
 
 namespace ReportFile {
 
-QByteArray bytes(const QString &report, QString *refused)
+ResultOf<QByteArray> bytes(const QString &report, const Refusal &refusal)
 {
     // Converted a block of lines at a time: a long report's intermediate
     // copies then stay small.
@@ -198,14 +198,11 @@ QByteArray bytes(const QString &report, QString *refused)
         }
         bool ok = false;
         out += Cp932::encode(report.mid(from, to - from), &ok);
-        if (!ok) {
-            if (refused)
-                *refused = Cp932::unencodable(report);
-            return {};
-        }
+        if (!ok)
+            return ResultOf<QByteArray>::failure(refusal(Cp932::unencodable(report)));
         from = to;
     }
-    return out;
+    return ResultOf<QByteArray>::success(std::move(out));
 }
 
 QString cannotCreate(const QString &path)
@@ -220,15 +217,7 @@ QString writeError()
 
 Result write(const QString &path, const QByteArray &bytes)
 {
-    switch (AtomicFile::write(path, bytes)) {
-    case AtomicFile::Outcome::Written:
-        return Result::success();
-    case AtomicFile::Outcome::CannotCreate:
-        return Result::failure(cannotCreate(path));
-    case AtomicFile::Outcome::WriteFailed:
-        break;
-    }
-    return Result::failure(writeError());
+    return AtomicFile::write(path, bytes, {cannotCreate(path), writeError()});
 }
 
 } // namespace ReportFile

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // The report of a record: the templates laid around its versions and
 // entries, then the application's placeholders filled in. Every line of the
 // result ends with CR LF. Nothing is read from or written to a file.
@@ -17,10 +19,14 @@ QString BuildReport(const QList<TVersion> &versions, const QString &appName, con
 
 namespace ReportFile {
 
+// The message for the characters of a report that code page 932 cannot
+// hold, each listed once, in order.
+using Refusal = std::function<QString(const QString &characters)>;
+
 // The report's bytes as the file holds them: code page 932, no byte order
 // mark. A character the code page cannot hold is never replaced: the result
-// is empty and *refused lists such characters.
-QByteArray bytes(const QString &report, QString *refused);
+// fails with refusal's message and holds no bytes.
+ResultOf<QByteArray> bytes(const QString &report, const Refusal &refusal);
 
 // Replaces the file at path with bytes in one step: on failure the file is
 // as it was.

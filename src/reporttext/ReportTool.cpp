@@ -91,17 +91,18 @@ int main(int argc, char **argv)
 
     const QString report =
         BuildReport(record.Versions(), record.AppName(), templates, info, record.dateText());
-    QString refused;
-    const QByteArray bytes = ReportFile::bytes(report, &refused);
-    if (!refused.isEmpty())
-        return fail(QStringLiteral("「%1」はコード ページ 932 で書けない文字です。").arg(refused));
+    const ResultOf<QByteArray> bytes = ReportFile::bytes(report, [](const QString &characters) {
+        return QStringLiteral("「%1」はコード ページ 932 で書けない文字です。").arg(characters);
+    });
+    if (!bytes)
+        return fail(bytes.error);
 
     if (parser.isSet(outOption)) {
-        if (const Result written = ReportFile::write(parser.value(outOption), bytes); !written)
+        if (const Result written = ReportFile::write(parser.value(outOption), bytes.value); !written)
             return fail(written.error);
         return 0;
     }
-    if (!writeToStandardOutput(bytes))
+    if (!writeToStandardOutput(bytes.value))
         return fail(ReportFile::writeError());
     return 0;
 }

@@ -423,7 +423,7 @@ private Q_SLOTS:
         m_window->CNClick();
         const QStringList errors = m_prompts.texts(QStringLiteral("error"));
         QCOMPARE(errors.size(), 1);
-        QCOMPARE(errors.first(), Record::nameProblem(typed));
+        QCOMPARE(errors.first(), Record::checkName(typed).error);
         QCOMPARE(m_record->AppName(), base);
         QCOMPARE(m_window->panelText(6), base);
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList());

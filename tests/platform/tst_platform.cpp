@@ -12,7 +12,15 @@
 
 namespace {
 
-using Outcome = AtomicFile::Outcome;
+// A write with a text for each failure, told apart by what it returns:
+// "written", "cannot create" or "write failed".
+QString written(const QString &path, const QByteArray &data)
+{
+    const Result result =
+        AtomicFile::write(path, data, {QStringLiteral("cannot create"), QStringLiteral("write failed")});
+    return result ? QStringLiteral("written") : result.error;
+}
+
 using TestSupport::lockFolder;
 using TestSupport::unlockFolder;
 using TestSupport::withFullDisk;
@@ -316,7 +324,9 @@ private Q_SLOTS:
         const QString folder = dir.filePath(QStringLiteral("folder.ini"));
         QVERIFY(QDir().mkdir(folder));
         ProfileFile onFolder(folder);
-        QVERIFY(!onFolder.load());
+        const Result loaded = onFolder.load();
+        QVERIFY(!loaded);
+        QCOMPARE(loaded.error, folder + QStringLiteral(" を読み込めません"));
         onFolder.setValue("s", "k", "v");
         QVERIFY(!onFolder.save());
         QVERIFY(QFileInfo(folder).isDir());
@@ -326,17 +336,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("before"); // "" none, "dir" a folder, else the file's bytes
         QTest::addColumn<bool>("readOnly");
-        QTest::addColumn<int>("outcome");
-        QTest::newRow("new file") << QString() << false << int(Outcome::Written);
-        QTest::newRow("replaced") << QStringLiteral("old") << false << int(Outcome::Written);
-        QTest::newRow("read-only file kept") << QStringLiteral("old") << true << int(Outcome::CannotCreate);
-        QTest::newRow("folder in the way") << QStringLiteral("dir") << false << int(Outcome::CannotCreate);
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("new file") << QString() << false << "written";
+        QTest::newRow("replaced") << QStringLiteral("old") << false << "written";
+        QTest::newRow("read-only file kept") << QStringLiteral("old") << true << "cannot create";
+        QTest::newRow("folder in the way") << QStringLiteral("dir") << false << "cannot create";
     }
     void atomicWrite()
     {
         QFETCH(QString, before);
         QFETCH(bool, readOnly);
-        QFETCH(int, outcome);
+        QFETCH(QString, outcome);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("f.txt"));
         if (before == QLatin1String("dir"))
@@ -347,18 +357,18 @@ private Q_SLOTS:
             QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
 
         // Asked beforehand, the check foretells the write.
-        QCOMPARE(AtomicFile::canWrite(path), outcome == int(Outcome::Written));
-        QCOMPARE(int(AtomicFile::write(path, "new\r\n")), outcome);
+        QCOMPARE(AtomicFile::canWrite(path), outcome == QLatin1String("written"));
+        QCOMPARE(written(path, "new\r\n"), outcome);
 
-        if (outcome == int(Outcome::Written))
+        if (outcome == QLatin1String("written"))
             QCOMPARE(TestSupport::readFile(path), QByteArray("new\r\n"));
         else if (before != QLatin1String("dir"))
             QCOMPARE(TestSupport::readFile(path), before.toLatin1());
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("f.txt")});
         QVERIFY(!AtomicFile::canWrite(dir.filePath(QStringLiteral("no/such/folder"))));
-        QCOMPARE(int(AtomicFile::write(dir.filePath(QStringLiteral("no/such/folder")), "x")),
-                 int(Outcome::CannotCreate));
+        QCOMPARE(written(dir.filePath(QStringLiteral("no/such/folder")), "x"),
+                 QStringLiteral("cannot create"));
     }
 
     // What the platform's functions do in a folder that takes no new file:
@@ -376,21 +386,21 @@ private Q_SLOTS:
         }
         const bool canWriteFile = AtomicFile::canWrite(path);
         const bool canCreate = AtomicFile::canWrite(folder + QStringLiteral("/g.ini"));
-        const Outcome written = AtomicFile::write(path, "new");
-        const Outcome created = AtomicFile::write(folder + QStringLiteral("/g.ini"), "x");
-        const Outcome full = withFullDisk([&] { return AtomicFile::write(path, QByteArray(500, 'z')); });
+        const QString inPlace = written(path, "new");
+        const QString created = written(folder + QStringLiteral("/g.ini"), "x");
+        const QString full = withFullDisk([&] { return written(path, QByteArray(500, 'z')); });
         const QByteArray afterFull = TestSupport::readFile(path);
         const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         unlockFolder(folder);
 
         QVERIFY(canWriteFile);
         QVERIFY(!canCreate);
-        QCOMPARE(int(written), int(Outcome::Written));
-        QCOMPARE(int(created), int(Outcome::CannotCreate));
+        QCOMPARE(inPlace, QStringLiteral("written"));
+        QCOMPARE(created, QStringLiteral("cannot create"));
         QCOMPARE(files, QStringList{QStringLiteral("f.ini")});
 #ifdef Q_OS_LINUX
         // Cut on a full disk, the file gets its old bytes back.
-        QCOMPARE(int(full), int(Outcome::WriteFailed));
+        QCOMPARE(full, QStringLiteral("write failed"));
         QCOMPARE(afterFull, QByteArray("new"));
 #else
         Q_UNUSED(full);
@@ -404,8 +414,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("f.desktop"));
         TestSupport::writeFile(path, "old");
-        const Outcome full = withFullDisk([&] { return AtomicFile::write(path, QByteArray(500, 'z')); });
-        QCOMPARE(int(full), int(Outcome::WriteFailed));
+        QCOMPARE(withFullDisk([&] { return written(path, QByteArray(500, 'z')); }),
+                 QStringLiteral("write failed"));
         QCOMPARE(TestSupport::readFile(path), QByteArray("old"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("f.desktop")});

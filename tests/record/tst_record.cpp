@@ -488,7 +488,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QCOMPARE(name.toUtf8().size(), 244);
-        QCOMPARE(Record::nameProblem(name), QString());
+        QVERIFY(Record::checkName(name));
         const auto r = makeRecord();
         buildTwoVersions(*r);
         r->setAppName(name);
@@ -763,7 +763,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QString, problem);
-        QVERIFY2(Record::nameProblem(name).contains(problem), qPrintable(Record::nameProblem(name)));
+        const Result named = Record::checkName(name);
+        QVERIFY(!named);
+        QVERIFY2(named.error.contains(problem), qPrintable(named.error));
 
         const auto r = makeRecord();
         buildTwoVersions(*r);
@@ -797,7 +799,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QString, file);
-        QCOMPARE(Record::nameProblem(name), QString());
+        QVERIFY(Record::checkName(name));
         const auto r = makeRecord();
         r->setAppName(name);
         QVERIFY(r->SaveRecord());
@@ -843,18 +845,18 @@ private Q_SLOTS:
         const QString unwritable = m_dir->filePath(QStringLiteral("file-in-the-way"));
         TestSupport::writeFile(unwritable, "x");
         const QString rescue = m_dir->filePath(QStringLiteral("rescue"));
-        QString where;
-
-        QVERIFY(r->SaveRescueCopy({unwritable + QStringLiteral("/sub"), rescue}, &where));
+        const ResultOf<QString> rescued = r->SaveRescueCopy({unwritable + QStringLiteral("/sub"), rescue});
+        QVERIFY(rescued);
+        const QString &where = rescued.value;
         QVERIFY2(where.startsWith(rescue + QLatin1Char('/')), qPrintable(where));
         QVERIFY(where.endsWith(QStringLiteral(".mod")));
         QCOMPARE(TestSupport::readFile(where),
                  fixture(QStringLiteral("diary-two-versions-new-file"), QStringLiteral("after.ini")));
 
         // A second rescue never merges into the first.
-        QString second;
-        QVERIFY(r->SaveRescueCopy({rescue}, &second));
-        QVERIFY(second != where);
+        const ResultOf<QString> second = r->SaveRescueCopy({rescue});
+        QVERIFY(second);
+        QVERIFY(second.value != where);
         QCOMPARE(QDir(rescue).entryList(QDir::Files).size(), 2);
     }
 
@@ -995,7 +997,7 @@ private Q_SLOTS:
     void copyOfAChangedFileFitsAndOpens()
     {
         QFETCH(QString, name);
-        QCOMPARE(Record::nameProblem(name), QString());
+        QVERIFY(Record::checkName(name));
         const auto r = makeRecord();
         r->setAppName(name);
         QVERIFY(r->SaveRecord());
@@ -1012,7 +1014,7 @@ private Q_SLOTS:
         QVERIFY(copy.startsWith(name.left(40)));
         // Opened from the chooser, the copy is a record like any other.
         const QString copyName = copy.chopped(4);
-        QCOMPARE(Record::nameProblem(copyName), QString());
+        QVERIFY(Record::checkName(copyName));
         QVERIFY(r->LoadRecord(copyName));
         QCOMPARE(r->Versions().at(0).Debugs.at(0).Text, QStringLiteral("other"));
         r->SetDebugText(0, 0, QStringLiteral("edited copy"));
@@ -1115,7 +1117,7 @@ private Q_SLOTS:
 
         QCOMPARE(result.ok, ok);
         if (name.contains(QLatin1Char('/')))
-            QCOMPARE(result.error, Record::nameProblem(name));
+            QCOMPARE(result.error, Record::checkName(name).error);
         else if (!ok)
             QCOMPARE(result.error, cannotWrite(path));
         // The check itself writes nothing.

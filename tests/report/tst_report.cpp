@@ -64,6 +64,12 @@ TVersion version(const QString &name, QDate date, QList<TDebug> entries)
     return TVersion{std::move(entries), name, date};
 }
 
+// A refusal that names the characters and nothing else.
+QString listed(const QString &characters)
+{
+    return characters;
+}
+
 QString hyphens()
 {
     return QString(20, QLatin1Char('-'));
@@ -208,7 +214,7 @@ private Q_SLOTS:
                                    QStringLiteral("以上"),
                                    QString()};
         QCOMPARE(expected.size(), 16);
-        QCOMPARE(ReportFile::bytes(report, nullptr), cp932(lines(expected)));
+        QCOMPARE(ReportFile::bytes(report, listed).value, cp932(lines(expected)));
         QVERIFY(report.endsWith(QStringLiteral("以上\r\n\r\n")));
     }
 
@@ -434,11 +440,13 @@ private Q_SLOTS:
 
     void reportBytes()
     {
-        QString refused;
-        QCOMPARE(ReportFile::bytes(QStringLiteral("表示\r\n"), &refused), QByteArray("\x95\x5c\x8e\xa6\r\n"));
-        QVERIFY(refused.isEmpty());
-        QCOMPARE(ReportFile::bytes(QStringLiteral("café ☃\r\n"), &refused), QByteArray());
-        QCOMPARE(refused, QStringLiteral("é☃"));
+        const ResultOf<QByteArray> held = ReportFile::bytes(QStringLiteral("表示\r\n"), listed);
+        QVERIFY(held);
+        QCOMPARE(held.value, QByteArray("\x95\x5c\x8e\xa6\r\n"));
+        const ResultOf<QByteArray> refused = ReportFile::bytes(QStringLiteral("café ☃ é\r\n"), listed);
+        QVERIFY(!refused);
+        QCOMPARE(refused.error, QStringLiteral("é☃"));
+        QCOMPARE(refused.value, QByteArray());
     }
 
     // ---- output settings -------------------------------------------------
