@@ -130,6 +130,14 @@ QByteArrayView lineName(QByteArrayView line)
     return eq < 0 ? line : line.first(eq);
 }
 
+// True when line starts with a folded name exactly, then '=': the line is
+// then that name's, as folding it would show.
+bool startsWithName(QByteArrayView line, QByteArrayView foldedName)
+{
+    return line.size() > foldedName.size() && line.at(foldedName.size()) == '=' &&
+           line.startsWith(foldedName) && !foldedName.contains('=');
+}
+
 quint8 endAt(const char *p, qsizetype i, qsizetype n)
 {
     if (p[i] == '\n')
@@ -164,59 +172,50 @@ quint32 nameHash(QByteArrayView name)
 
 } // namespace
 
-qsizetype ProfileFile::NameIndex::find(QByteArrayView name, quint32 hash) const
+template <typename IsNamed> size_t ProfileFile::NameIndex::find(quint32 hash, const IsNamed &isNamed) const
 {
     const size_t mask = m_slots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot &slot = m_slots[i];
-        if (slot.line == -1)
-            return static_cast<qsizetype>(i);
-        if (slot.hash == hash && slot.line >= 0 && slot.size == name.size() &&
-            QByteArrayView(slot.data, slot.size) == name)
-            return static_cast<qsizetype>(i);
+        if (slot.line == -1 || (slot.hash == hash && slot.line >= 0 && isNamed(slot.line)))
+            return i;
     }
 }
 
-qsizetype ProfileFile::NameIndex::value(QByteArrayView name, qsizetype missing) const
+template <typename IsNamed>
+qsizetype ProfileFile::NameIndex::value(quint32 hash, const IsNamed &isNamed) const
 {
-    if (m_slots.empty())
-        return missing;
-    const Slot &slot = m_slots[static_cast<size_t>(find(name, nameHash(name)))];
-    return slot.line >= 0 ? slot.line : missing;
+    if (m_used == 0)
+        return -1;
+    return std::max<qsizetype>(m_slots[find(hash, isNamed)].line, -1);
 }
 
-bool ProfileFile::NameIndex::insert(QByteArrayView name, qsizetype line)
+template <typename IsNamed>
+bool ProfileFile::NameIndex::insert(quint32 hash, qsizetype line, const IsNamed &isNamed)
 {
-    return insert(name, nameHash(name), line);
+    if ((m_used + 1) * 2 > static_cast<qsizetype>(m_slots.size()))
+        reserve(std::max<qsizetype>(m_used + 1, 8) * 2);
+    Slot &slot = m_slots[find(hash, isNamed)];
+    const bool replaced = slot.line >= 0;
+    if (!replaced)
+        ++m_used;
+    slot = Slot{hash, static_cast<qint32>(line)};
+    return replaced;
+}
+
+template <typename IsNamed> void ProfileFile::NameIndex::remove(quint32 hash, const IsNamed &isNamed)
+{
+    if (m_used == 0)
+        return;
+    Slot &slot = m_slots[find(hash, isNamed)];
+    if (slot.line >= 0)
+        slot.line = -2; // still counted: probes go past it
 }
 
 void ProfileFile::NameIndex::prefetch(quint32 hash) const
 {
     if (!m_slots.empty())
         __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
-}
-
-bool ProfileFile::NameIndex::insert(QByteArrayView name, quint32 hash, qsizetype line)
-{
-    if ((m_used + 1) * 2 > static_cast<qsizetype>(m_slots.size()))
-        reserve(std::max<qsizetype>(m_used + 1, 8) * 2);
-    Slot &slot = m_slots[static_cast<size_t>(find(name, hash))];
-    if (slot.line == -1) {
-        slot = Slot{name.data(), static_cast<quint32>(name.size()), hash, static_cast<qint32>(line)};
-        ++m_used;
-        return false;
-    }
-    slot.line = static_cast<qint32>(line);
-    return true;
-}
-
-void ProfileFile::NameIndex::remove(QByteArrayView name)
-{
-    if (m_slots.empty())
-        return;
-    Slot &slot = m_slots[static_cast<size_t>(find(name, nameHash(name)))];
-    if (slot.line >= 0)
-        slot.line = -2; // still counted: probes go past it
 }
 
 void ProfileFile::NameIndex::reserve(qsizetype names)
@@ -229,10 +228,14 @@ void ProfileFile::NameIndex::reserve(qsizetype names)
     std::vector<Slot> old = std::move(m_slots);
     m_slots.assign(size, Slot{});
     m_used = 0;
+    // Names in a table are all different: each goes to the first free slot.
+    const auto none = [](qint32) {
+        return false;
+    };
     for (const Slot &slot : old) {
         if (slot.line < 0)
             continue;
-        m_slots[static_cast<size_t>(find(QByteArrayView(slot.data, slot.size), slot.hash))] = slot;
+        m_slots[find(slot.hash, none)] = slot;
         ++m_used;
     }
 }
@@ -356,14 +359,37 @@ QByteArrayView ProfileFile::fromFile(QByteArrayView stored, QByteArray &scratch)
     return scratch;
 }
 
-QByteArrayView ProfileFile::indexName(const Line &line)
+QByteArrayView ProfileFile::foldedName(const Line &line, QByteArray &scratch) const
+{
+    if (!m_utf8)
+        return folded(lineName(line.text()), scratch);
+    QByteArray converted;
+    QByteArray foldScratch;
+    scratch = folded(lineName(fromFile(line.text(), converted)), foldScratch).toByteArray();
+    return scratch;
+}
+
+bool ProfileFile::isNamed(const Line &line, QByteArrayView foldedName) const
+{
+    if (!m_utf8 && startsWithName(line.text(), foldedName))
+        return true;
+    QByteArray scratch;
+    return this->foldedName(line, scratch) == foldedName;
+}
+
+qsizetype ProfileFile::lineNamed(const Section &section, const NameIndex &index,
+                                 QByteArrayView foldedName) const
+{
+    return index.value(nameHash(foldedName),
+                       [&](qint32 line) { return isNamed(section.lines.at(line), foldedName); });
+}
+
+bool ProfileFile::indexLine(Section &section, NameIndex &index, qsizetype line)
 {
     QByteArray scratch;
-    const QByteArrayView text = fromFile(line.text(), scratch);
-    QByteArray foldScratch;
-    const QByteArrayView name = folded(lineName(text), foldScratch);
-    // A name viewing the line's own bytes stays valid; one made here is kept.
-    return name.data() == line.data ? name : m_pieces.keep(name);
+    const QByteArrayView name = foldedName(section.lines.at(line), scratch);
+    return index.insert(nameHash(name), line,
+                        [&](qint32 other) { return isNamed(section.lines.at(other), name); });
 }
 
 ProfileFile::Line ProfileFile::keptLine(QByteArrayView text, quint8 end)
@@ -448,44 +474,50 @@ void ProfileFile::indexKeys(Section &section)
     section.keys.clear();
     section.bare.clear();
     section.repeatsKeys = false;
-    section.lastLine = -1;
     // The first line of a named section is its section line.
     const qsizetype first = (&section == &m_sections.first()) ? 0 : 1;
+    section.lastLine = first - 1;
     section.keys.reserve(section.lines.size());
     // A record's table is larger than the caches: the slots of a batch of
     // names are asked for before the batch goes in, in the same order.
     constexpr qsizetype batch = 16;
     struct Pending
     {
-        QByteArrayView name;
         quint32 hash;
         qsizetype line;
     };
     Pending pending[batch];
     qsizetype count = 0;
     auto flush = [&] {
-        for (qsizetype k = 0; k < count; ++k)
+        for (qsizetype k = 0; k < count; ++k) {
+            // The name is made again only for a line of the same hash.
+            const auto sameName = [&](qint32 other) {
+                QByteArray scratch;
+                return isNamed(section.lines.at(other),
+                               foldedName(section.lines.at(pending[k].line), scratch));
+            };
             section.repeatsKeys =
-                section.keys.insert(pending[k].name, pending[k].hash, pending[k].line) || section.repeatsKeys;
+                section.keys.insert(pending[k].hash, pending[k].line, sameName) || section.repeatsKeys;
+        }
         count = 0;
     };
+    QByteArray scratch;
     for (qsizetype i = section.lines.size() - 1; i >= first; --i) {
         const Line &line = section.lines.at(i);
         // Blanks are the same bytes in either code the file may use.
         if (line.blankRun || isBlankLine(line.text()))
             continue;
         // Going backwards, so the first line of a name wins.
-        const QByteArrayView name = indexName(line);
         if (line.text().contains('=')) {
-            const quint32 hash = nameHash(name);
+            const quint32 hash = nameHash(foldedName(line, scratch));
             section.keys.prefetch(hash);
-            pending[count++] = Pending{name, hash, i};
+            pending[count++] = Pending{hash, i};
             if (count == batch)
                 flush();
         } else {
             // Names without '=' are rare: the batch goes first, keeping the order.
             flush();
-            section.bare.insert(name, i);
+            indexLine(section, section.bare, i);
         }
     }
     flush();
@@ -504,16 +536,14 @@ void ProfileFile::indexSections()
 qsizetype ProfileFile::keyLine(qsizetype section, QByteArrayView foldedKey) const
 {
     const Section &sec = m_sections.at(section);
-    if (!m_utf8 && !sec.repeatsKeys && sec.lastLine >= 0 && sec.lastLine + 1 < sec.lines.size()) {
+    if (!m_utf8 && !sec.repeatsKeys && sec.lastLine + 1 < sec.lines.size()) {
         // A line that starts with the name exactly as asked for, then '=',
         // is that key's only line.
         const Line &next = sec.lines.at(sec.lastLine + 1);
-        const QByteArrayView text = next.text();
-        if (!next.blankRun && text.size() > foldedKey.size() && text.at(foldedKey.size()) == '=' &&
-            text.startsWith(foldedKey))
+        if (!next.blankRun && startsWithName(next.text(), foldedKey))
             return ++sec.lastLine;
     }
-    const qsizetype at = sec.keys.value(foldedKey, -1);
+    const qsizetype at = lineNamed(sec, sec.keys, foldedKey);
     if (at >= 0)
         sec.lastLine = at;
     return at;
@@ -600,11 +630,11 @@ void ProfileFile::write(const QByteArray &section, const QByteArray &key, const 
     const QByteArrayView name = folded(key, scratch);
     // A line without '=' of that name is taken over, as the platform does.
     qsizetype at = keyLine(s, name);
-    if (const qsizetype bare = sec.bare.value(name, -1); bare >= 0 && (at < 0 || bare < at)) {
+    if (const qsizetype bare = lineNamed(sec, sec.bare, name); bare >= 0 && (at < 0 || bare < at)) {
         // The line without '=' becomes the first of two lines of that key.
         sec.repeatsKeys = sec.repeatsKeys || at >= 0;
         at = bare;
-        sec.bare.remove(name);
+        sec.bare.remove(nameHash(name), [&](qint32 line) { return isNamed(sec.lines.at(line), name); });
     }
     if (at >= 0) {
         Line &line = sec.lines[at];
@@ -614,7 +644,7 @@ void ProfileFile::write(const QByteArray &section, const QByteArray &key, const 
         if (eq >= 0 && trimmed(text.sliced(eq + 1)) == value)
             return; // nothing changes: the line keeps its form
         line = writtenLine(trimmed(lineName(text)), value);
-        sec.keys.insert(indexName(line), at);
+        indexLine(sec, sec.keys, at);
         m_modified = true;
         return;
     }
@@ -631,7 +661,7 @@ void ProfileFile::write(const QByteArray &section, const QByteArray &key, const 
     else
         sec.lines.insert(last + 1, line);
     // Only blank lines moved, and they are not in the index.
-    sec.keys.insert(indexName(line), last + 1);
+    indexLine(sec, sec.keys, last + 1);
     m_modified = true;
 }
 
@@ -646,7 +676,8 @@ void ProfileFile::addSection(const QByteArray &section, const QByteArray &key, c
     Section sec;
     sec.lines.append(keptLine(toFile('[' + withoutLeadingBlanks(section).toByteArray() + ']'), crlf));
     sec.lines.append(writtenLine(withoutLeadingBlanks(key), value));
-    sec.keys.insert(indexName(sec.lines.at(1)), 1);
+    sec.lastLine = 0;
+    indexLine(sec, sec.keys, 1);
     m_sectionIndex.insert(folded(section), m_sections.size());
     m_sections.append(std::move(sec));
     m_modified = true;
@@ -659,7 +690,7 @@ void ProfileFile::removeKey(const QByteArray &section, const QByteArray &key)
         return;
     Section &sec = m_sections[s];
     QByteArray scratch;
-    const qsizetype at = sec.keys.value(folded(key, scratch), -1);
+    const qsizetype at = lineNamed(sec, sec.keys, folded(key, scratch));
     if (at < 0)
         return;
     sec.lines.removeAt(at);

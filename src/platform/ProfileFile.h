@@ -112,31 +112,31 @@ private:
         bool blankRun = false; // blank lines with their ends; end is what follows the last
         QByteArrayView text() const { return QByteArrayView(data, size); }
     };
-    // Folded names, viewing the lines or the kept pieces, to line indices:
-    // one flat table probed in place, since a record has tens of thousands.
+    // Folded names to line indices: one flat table probed in place, since a
+    // record has tens of thousands. A slot holds only the hash of a name and
+    // its line, so the table stays small enough for the caches; the name
+    // itself is read from the line, through isNamed(line), when the hashes
+    // agree.
     class NameIndex
     {
     public:
-        qsizetype value(QByteArrayView name, qsizetype missing) const;
-        bool contains(QByteArrayView name) const { return value(name, -1) >= 0; }
+        // The line of the name; -1 when it is missing.
+        template <typename IsNamed> qsizetype value(quint32 hash, const IsNamed &isNamed) const;
         // Replaces the line of a name already there, and then returns true.
-        bool insert(QByteArrayView name, qsizetype line);
-        bool insert(QByteArrayView name, quint32 hash, qsizetype line);
+        template <typename IsNamed> bool insert(quint32 hash, qsizetype line, const IsNamed &isNamed);
+        template <typename IsNamed> void remove(quint32 hash, const IsNamed &isNamed);
         // Asks for the slot a hash starts at, ahead of its insert.
         void prefetch(quint32 hash) const;
-        void remove(QByteArrayView name);
         void reserve(qsizetype names);
         void clear();
 
     private:
         struct Slot
         {
-            const char *data = nullptr;
-            quint32 size = 0;
-            quint32 hash = 0; // compared first, so probes seldom read a name
+            quint32 hash = 0;
             qint32 line = -1; // -1 empty, -2 removed
         };
-        qsizetype find(QByteArrayView name, quint32 hash) const;
+        template <typename IsNamed> size_t find(quint32 hash, const IsNamed &isNamed) const;
         std::vector<Slot> m_slots; // a power of two, at most half full
         qsizetype m_used = 0;
     };
@@ -184,7 +184,12 @@ private:
     bool dbcs() const { return !m_utf8; }
     QByteArray toFile(const QByteArray &cp932) const;
     QByteArrayView fromFile(QByteArrayView stored, QByteArray &scratch) const;
-    QByteArrayView indexName(const Line &line);
+    // The folded name of a line: the part before its first '=', or all of it.
+    QByteArrayView foldedName(const Line &line, QByteArray &scratch) const;
+    bool isNamed(const Line &line, QByteArrayView foldedName) const;
+    // A section's lines by name, in one of its indices.
+    qsizetype lineNamed(const Section &section, const NameIndex &index, QByteArrayView foldedName) const;
+    bool indexLine(Section &section, NameIndex &index, qsizetype line);
     Line keptLine(QByteArrayView text, quint8 end);
     Line writtenLine(QByteArrayView name, QByteArrayView value);
     // Gives the line an end when it has none, before a line goes after it.

@@ -1,7 +1,7 @@
 #include "KnownFile.h"
 
-#include <QCryptographicHash>
 #include <QFile>
+#include <QHash>
 
 #include <utility>
 
@@ -23,8 +23,14 @@ bool KnownFile::changedElsewhere(const QString &path, const QByteArray &bytesNow
     return bytesNow.size() != m_size || digest(bytesNow) != m_digest;
 }
 
-QByteArray KnownFile::digest(const QByteArray &bytes)
+KnownFile::Digest KnownFile::digest(const QByteArray &bytes)
 {
-    // Fast on records of megabytes; only changes, not attacks, are to be told.
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256);
+    // Only changes, not attacks, are to be told, and every save and load
+    // takes a digest: two hashes of 64 bits under different seeds, which
+    // go over megabytes in about a millisecond where a cryptographic hash
+    // takes tens. Nothing outside this run ever sees them.
+    const auto hash = [&](size_t seed) {
+        return qHashBits(bytes.constData(), size_t(bytes.size()), seed);
+    };
+    return {hash(0x9e3779b97f4a7c15u), hash(0xc2b2ae3d27d4eb4fu)};
 }

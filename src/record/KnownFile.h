@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <utility>
+
 // What this program last read from or wrote to a record file, so that a save
 // can tell whether something else (another machine on a shared folder, a
 // text editor) has changed the file since.
@@ -21,9 +23,10 @@ public:
     bool changedElsewhere(const QString &path, const QByteArray &bytesNow) const;
 
 private:
-    static QByteArray digest(const QByteArray &bytes);
+    using Digest = std::pair<size_t, size_t>;
+    static Digest digest(const QByteArray &bytes);
 
     QString m_path;
     qsizetype m_size = 0;
-    QByteArray m_digest;
+    Digest m_digest;
 };

@@ -519,7 +519,7 @@ Result Record::LoadRecord(const QString &name)
     m_versions = std::move(versions);
     m_fresh.reset();
     m_appName = name;
-    m_known = KnownFile(file.path(), file.bytes());
+    m_known = KnownFile(file.path(), file.readBytes());
     Q_EMIT replaced();
     return {};
 }
