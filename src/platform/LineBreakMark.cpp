@@ -13,11 +13,27 @@ QString encode(const QString &text)
     return out;
 }
 
-QString decode(const QString &stored)
+QString decode(QString stored)
 {
-    QString out = stored;
-    out.replace(mark(), QStringLiteral("\r\n"));
-    return out;
+    qsizetype i = QStringView(stored).indexOf(u'%');
+    while (i >= 0 && !QStringView(stored).sliced(i).startsWith(mark()))
+        i = QStringView(stored).indexOf(u'%', i + 1);
+    if (i < 0)
+        return stored;
+    // CR LF is shorter than the mark: the text is rewritten over itself.
+    char16_t *p = reinterpret_cast<char16_t *>(stored.data());
+    const qsizetype n = stored.size();
+    qsizetype o = i;
+    for (; i < n; ++i) {
+        if (p[i] == u'%' && i + 2 < n && p[i + 1] == u'N' && p[i + 2] == u'%') {
+            p[o++] = u'\r';
+            p[o++] = u'\n';
+            i += 2;
+        } else
+            p[o++] = p[i];
+    }
+    stored.truncate(o);
+    return stored;
 }
 
 QByteArray encode(const QByteArray &cp932)
@@ -44,29 +60,6 @@ QByteArray encode(const QByteArray &cp932)
         o += 3;
         if (c == '\r' && i + 1 < n && p[i + 1] == '\n')
             ++i;
-    }
-    out.truncate(o - out.constData());
-    return out;
-}
-
-QByteArray decode(QByteArrayView stored)
-{
-    const qsizetype first = stored.indexOf("%N%");
-    if (first < 0)
-        return stored.toByteArray();
-    QByteArray out(stored.size(), Qt::Uninitialized);
-    char *o = out.data();
-    const char *p = stored.data();
-    const qsizetype n = stored.size();
-    std::memcpy(o, p, static_cast<size_t>(first));
-    o += first;
-    for (qsizetype i = first; i < n; ++i) {
-        if (p[i] == '%' && i + 2 < n && p[i + 1] == 'N' && p[i + 2] == '%') {
-            *o++ = '\r';
-            *o++ = '\n';
-            i += 2;
-        } else
-            *o++ = p[i];
     }
     out.truncate(o - out.constData());
     return out;

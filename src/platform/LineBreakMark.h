@@ -17,12 +17,12 @@ inline const QString &mark()
 // CR LF, and also a lone CR or LF, become %N%, so the value stays on its line.
 QString encode(const QString &text);
 
-// Every %N% becomes CR LF.
-QString decode(const QString &stored);
+// Every %N% becomes CR LF, in place when stored is not shared.
+QString decode(QString stored);
 
-// The same for text in code page 932, whose second bytes are never CR, LF or
-// '%': the result is that of marking the text before converting it.
+// The same as encode for text in code page 932, whose second bytes are
+// never CR, LF or '%': the result is that of marking the text before
+// converting it.
 QByteArray encode(const QByteArray &cp932);
-QByteArray decode(QByteArrayView cp932);
 
 } // namespace LineBreakMark

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -28,7 +29,7 @@ bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-bool isLeadByte(char c)
+constexpr bool isLeadByte(char c)
 {
     const auto b = static_cast<unsigned char>(c);
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
@@ -67,11 +68,16 @@ bool isBlankLine(QByteArrayView line)
 // they are, and only the others are folded into scratch.
 QByteArrayView folded(QByteArrayView name, QByteArray &scratch)
 {
+    // Upper-case letters and lead bytes, looked up rather than compared.
+    static constexpr auto foldsOrLeads = [] {
+        std::array<bool, 256> table{};
+        for (int c = 0; c < 256; ++c)
+            table[c] = (c >= 'A' && c <= 'Z') || isLeadByte(static_cast<char>(c));
+        return table;
+    }();
     bool plain = name.isEmpty() || (!isBlank(name.front()) && !isBlank(name.back()));
-    for (qsizetype i = 0; plain && i < name.size(); ++i) {
-        const char c = name.at(i);
-        plain = (c < 'A' || c > 'Z') && !isLeadByte(c);
-    }
+    for (qsizetype i = 0; plain && i < name.size(); ++i)
+        plain = !foldsOrLeads[static_cast<unsigned char>(name.at(i))];
     if (plain)
         return name;
     scratch = trimmed(name).toByteArray();
@@ -155,19 +161,25 @@ quint8 endAt(const char *p, qsizetype i, qsizetype n)
 
 namespace {
 
+// Eight bytes at a time: a record's names are about that long, and each
+// is hashed once when written and once when read.
 quint32 nameHash(QByteArrayView name)
 {
-    quint32 h = 2166136261u;
-    for (const char c : name)
-        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    // The table takes the low bits, which the multiplications alone leave
-    // poorly mixed for names that differ only in digits.
-    h ^= h >> 16;
-    h *= 0x85ebca6bu;
-    h ^= h >> 13;
-    h *= 0xc2b2ae35u;
-    h ^= h >> 16;
-    return h;
+    constexpr quint64 k = 0xff51afd7ed558ccdull;
+    quint64 h = 0x9e3779b97f4a7c15ull ^ static_cast<quint64>(name.size());
+    const char *p = name.data();
+    qsizetype left = name.size();
+    for (; left > 0; p += 8, left -= 8) {
+        quint64 word = 0;
+        std::memcpy(&word, p, static_cast<size_t>(std::min<qsizetype>(left, 8)));
+        h = (h ^ word) * k;
+        h ^= h >> 32;
+    }
+    // The table takes the low bits: every byte must reach them.
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    return static_cast<quint32>(h);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 
 #include <charconv>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -80,27 +81,30 @@ Result notARecord(const ProfileFile &file, const QString &why)
 class KeyName
 {
 public:
-    const QByteArray &operator()(const char *word, int i)
-    {
-        m_name.resize(0);
-        m_name.append(word);
-        appendNumber(i);
-        return m_name;
-    }
+    const QByteArray &operator()(const char *word, int i) { return ended(number(begun(word), i)); }
     const QByteArray &operator()(const char *word, int i, int j)
     {
-        (*this)(word, i);
-        m_name.append('-');
-        appendNumber(j);
-        return m_name;
+        char *at = number(begun(word), i);
+        *at++ = '-';
+        return ended(number(at, j));
     }
 
 private:
-    void appendNumber(int n)
+    // Written in place within room the name keeps: no append goes through
+    // the general insert of a byte array.
+    static constexpr qsizetype room = 64;
+    char *begun(const char *word)
     {
-        char digits[12];
-        const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-        m_name.append(digits, end - digits);
+        m_name.resize(room);
+        const size_t size = std::strlen(word);
+        std::memcpy(m_name.data(), word, size);
+        return m_name.data() + size;
+    }
+    char *number(char *at, int n) { return std::to_chars(at, m_name.data() + room, n).ptr; }
+    const QByteArray &ended(const char *end)
+    {
+        m_name.truncate(end - m_name.constData());
+        return m_name;
     }
 
     QByteArray m_name;
@@ -241,10 +245,9 @@ bool writeRecord(ProfileFile &file, const QList<TVersion> &versions)
 
 TDebug readEntry(const ProfileFile &file, DateReader &readDate, KeyName &key, int i, int j)
 {
-    // The marks are read in the bytes, which is the same as in the text.
     QByteArray scratch;
     const auto stored = file.encodedText(sectionDebug, key("text", i, j), scratch);
-    const QString text = stored ? Cp932::decode(LineBreakMark::decode(*stored)) : QString();
+    const QString text = stored ? LineBreakMark::decode(Cp932::decode(*stored)) : QString();
     return TDebug{text, readDate(sectionDebug, key("date", i, j), DateText::dayZero())};
 }
 

@@ -247,8 +247,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         const QByteArray bytes = LineBreakMark::encode(Cp932::encode(text));
         QCOMPARE(bytes, Cp932::encode(LineBreakMark::encode(text)));
-        QCOMPARE(Cp932::decode(LineBreakMark::decode(QByteArrayView(bytes))),
-                 LineBreakMark::decode(Cp932::decode(bytes)));
+        QCOMPARE(LineBreakMark::decode(Cp932::decode(bytes)),
+                 LineBreakMark::decode(LineBreakMark::encode(text)));
     }
 
     // Blank lines of every line end, held together, keep their bytes around
