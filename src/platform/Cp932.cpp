@@ -120,10 +120,25 @@ QByteArray encode(const QString &text, bool *ok)
         return text.toLatin1();
     }
     QByteArray out;
-    const bool done = encodeChars(text, out);
+    const bool done = encodeInto(text, out);
     if (ok)
         *ok = done;
-    return done ? out : QByteArray();
+    return out;
+}
+
+bool encodeInto(const QString &text, QByteArray &out)
+{
+    if (isAscii(text)) {
+        out.resize(text.size());
+        char *o = out.data();
+        for (const QChar c : text)
+            *o++ = static_cast<char>(c.unicode());
+        return true;
+    }
+    if (encodeChars(text, out))
+        return true;
+    out.clear();
+    return false;
 }
 
 QString decode(QByteArrayView bytes)

@@ -13,6 +13,9 @@ namespace Cp932 {
 // Converts text to CP932. A character the code page cannot hold is never
 // replaced: the conversion fails, *ok becomes false and the result is empty.
 QByteArray encode(const QString &text, bool *ok = nullptr);
+// The same into out, whose room is kept from one text to the next; false,
+// with out empty, when the code page cannot hold a character.
+bool encodeInto(const QString &text, QByteArray &out);
 
 // Converts CP932 bytes to text. An invalid byte reads as U+30FB (・), as on
 // Windows, so whatever was read can always be written again.

@@ -36,7 +36,7 @@ QString decode(QString stored)
     return stored;
 }
 
-QByteArray encode(const QByteArray &cp932)
+const QByteArray &encode(const QByteArray &cp932, QByteArray &room)
 {
     const char *p = cp932.constData();
     const qsizetype n = cp932.size();
@@ -46,8 +46,8 @@ QByteArray encode(const QByteArray &cp932)
     if (i == n)
         return cp932;
     // Each break of one or two bytes becomes three.
-    QByteArray out(n * 3, Qt::Uninitialized);
-    char *o = out.data();
+    room.resize(n * 3);
+    char *o = room.data();
     std::memcpy(o, p, static_cast<size_t>(i));
     o += i;
     for (; i < n; ++i) {
@@ -61,8 +61,8 @@ QByteArray encode(const QByteArray &cp932)
         if (c == '\r' && i + 1 < n && p[i + 1] == '\n')
             ++i;
     }
-    out.truncate(o - out.constData());
-    return out;
+    room.truncate(o - room.constData());
+    return room;
 }
 
 } // namespace LineBreakMark

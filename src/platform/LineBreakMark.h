@@ -22,7 +22,8 @@ QString decode(QString stored);
 
 // The same as encode for text in code page 932, whose second bytes are
 // never CR, LF or '%': the result is that of marking the text before
-// converting it.
-QByteArray encode(const QByteArray &cp932);
+// converting it. It is cp932 itself when that holds no line break, else
+// room, whose own room is kept from one text to the next.
+const QByteArray &encode(const QByteArray &cp932, QByteArray &room);
 
 } // namespace LineBreakMark

@@ -672,8 +672,12 @@ void ProfileFile::write(const QByteArray &section, const QByteArray &key, const 
         sec.lines.append(line);
     else
         sec.lines.insert(last + 1, line);
-    // Only blank lines moved, and they are not in the index.
-    indexLine(sec, sec.keys, last + 1);
+    // Only blank lines moved, and they are not in the index. The line is
+    // named by the key, unless the key holds an '=' or went through UTF-8.
+    if (m_utf8 || name.contains('='))
+        indexLine(sec, sec.keys, last + 1);
+    else
+        sec.keys.insert(nameHash(name), last + 1, [](qint32) { return false; });
     m_modified = true;
 }
 
@@ -762,7 +766,7 @@ QString ProfileFile::cannotWrite(const QString &path)
 QByteArray ProfileFile::protect(const QByteArray &value)
 {
     const bool blankAtEnds = !value.isEmpty() && (isBlank(value.front()) || isBlank(value.back()));
-    if (blankAtEnds || unquoted(value) != value)
+    if (blankAtEnds || unquoted(value).size() != value.size())
         return '"' + value + '"';
     return value;
 }

@@ -200,14 +200,13 @@ public:
             m_ok = m_lastDateOk && m_file.setEncodedText(section, name, m_lastDateText);
     }
     // A multi-line text: converted first, then its line breaks marked in
-    // the bytes, which is the same as marking them in the text.
+    // the bytes, which is the same as marking them in the text. Both go
+    // into buffers kept from one entry to the next.
     void putLines(const QByteArray &section, const QByteArray &name, const QString &text)
     {
-        if (!m_ok)
-            return;
-        bool ok = false;
-        const QByteArray bytes = Cp932::encode(text, &ok);
-        m_ok = ok && m_file.setEncodedText(section, name, LineBreakMark::encode(bytes));
+        if (m_ok)
+            m_ok = Cp932::encodeInto(text, m_bytes) &&
+                   m_file.setEncodedText(section, name, LineBreakMark::encode(m_bytes, m_marked));
     }
 
     bool ok() const { return m_ok; }
@@ -217,6 +216,8 @@ private:
     QDate m_lastDate;
     QByteArray m_lastDateText;
     bool m_lastDateOk = false;
+    QByteArray m_bytes;
+    QByteArray m_marked;
     bool m_ok = true;
 };
 

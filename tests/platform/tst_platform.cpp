@@ -245,7 +245,8 @@ private Q_SLOTS:
     void lineBreakMarkInTheBytes()
     {
         QFETCH(QString, text);
-        const QByteArray bytes = LineBreakMark::encode(Cp932::encode(text));
+        QByteArray room;
+        const QByteArray bytes = LineBreakMark::encode(Cp932::encode(text), room);
         QCOMPARE(bytes, Cp932::encode(LineBreakMark::encode(text)));
         QCOMPARE(LineBreakMark::decode(Cp932::decode(bytes)),
                  LineBreakMark::decode(LineBreakMark::encode(text)));
