@@ -169,9 +169,16 @@ quint32 nameHash(QByteArrayView name)
     quint64 h = 0x9e3779b97f4a7c15ull ^ static_cast<quint64>(name.size());
     const char *p = name.data();
     qsizetype left = name.size();
-    for (; left > 0; p += 8, left -= 8) {
+    for (; left >= 8; p += 8, left -= 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        h = (h ^ word) * k;
+        h ^= h >> 32;
+    }
+    if (left > 0) {
         quint64 word = 0;
-        std::memcpy(&word, p, static_cast<size_t>(std::min<qsizetype>(left, 8)));
+        for (qsizetype i = 0; i < left; ++i)
+            word |= static_cast<quint64>(static_cast<unsigned char>(p[i])) << (8 * i);
         h = (h ^ word) * k;
         h ^= h >> 32;
     }
@@ -489,6 +496,7 @@ void ProfileFile::indexKeys(Section &section)
     // The first line of a named section is its section line.
     const qsizetype first = (&section == &m_sections.first()) ? 0 : 1;
     section.lastLine = first - 1;
+    section.inOrder = false;
     section.keys.reserve(section.lines.size());
     // A record's table is larger than the caches: the slots of a batch of
     // names are asked for before the batch goes in, in the same order.
@@ -548,11 +556,13 @@ void ProfileFile::indexSections()
 qsizetype ProfileFile::keyLine(qsizetype section, QByteArrayView foldedKey) const
 {
     const Section &sec = m_sections.at(section);
+    sec.inOrder = false;
     if (!m_utf8 && !sec.repeatsKeys && sec.lastLine + 1 < sec.lines.size()) {
         // A line that starts with the name exactly as asked for, then '=',
         // is that key's only line.
         const Line &next = sec.lines.at(sec.lastLine + 1);
-        if (!next.blankRun && startsWithName(next.text(), foldedKey))
+        sec.inOrder = !next.blankRun && startsWithName(next.text(), foldedKey);
+        if (sec.inOrder)
             return ++sec.lastLine;
     }
     const qsizetype at = lineNamed(sec, sec.keys, foldedKey);
@@ -722,6 +732,30 @@ void ProfileFile::removeSection(const QByteArray &section)
     m_sections.removeAt(s);
     indexSections();
     m_modified = true;
+}
+
+void ProfileFile::reserve(const QByteArray &section, qsizetype keys)
+{
+    const qsizetype s = sectionAt(section);
+    if (s < 0)
+        return;
+    Section &sec = m_sections[s];
+    sec.lines.reserve(sec.lines.size() + keys);
+    sec.keys.reserve(sec.keys.size() + keys);
+}
+
+void ProfileFile::prefetch(const QByteArray &section, const QByteArray &key) const
+{
+    // Worth it only where a lookup would wait for memory: a large table,
+    // and keys not simply read or written over in file order.
+    const qsizetype s = sectionAt(section);
+    if (s < 0)
+        return;
+    const Section &sec = m_sections.at(s);
+    if (!sec.keys.isLarge() || sec.inOrder)
+        return;
+    QByteArray scratch;
+    sec.keys.prefetch(nameHash(folded(key, scratch)));
 }
 
 QString ProfileFile::text(const QString &section, const QString &key, const QString &defaultValue) const

@@ -74,6 +74,12 @@ public:
         return storedValue(section, key, scratch);
     }
 
+    // Hints for a long run of writes, which change nothing else: room for
+    // keys more keys in section (when it exists), and the part of the index
+    // that a write of key will look at, asked for ahead of it.
+    void reserve(const QByteArray &section, qsizetype keys);
+    void prefetch(const QByteArray &section, const QByteArray &key) const;
+
     // The bytes the file holds after the writes so far.
     QByteArray bytes() const;
     // The bytes load() read, as they were on the disk (none for a missing file).
@@ -127,6 +133,9 @@ private:
         template <typename IsNamed> void remove(quint32 hash, const IsNamed &isNamed);
         // Asks for the slot a hash starts at, ahead of its insert.
         void prefetch(quint32 hash) const;
+        // True when the table is too large for the caches to hold.
+        bool isLarge() const { return m_slots.size() * sizeof(Slot) > 256 * 1024; }
+        qsizetype size() const { return m_used; }
         void reserve(qsizetype names);
         void clear();
 
@@ -151,6 +160,8 @@ private:
         // The line found last: records are read and written in file order,
         // and the next line is checked before the index.
         mutable qsizetype lastLine = -1;
+        // The last key looked for was that next line.
+        mutable bool inOrder = false;
     };
     // Written lines and folded names live in chunks that never move. A copy
     // of the document shares the chunks, and writes its own into new ones.

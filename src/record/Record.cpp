@@ -228,15 +228,37 @@ bool writeRecord(ProfileFile &file, const QList<TVersion> &versions)
     RecordWriter w(file);
     KeyName key;
     w.putCount(sectionVersion, countKey, versions.size());
+    file.reserve(sectionVersion, 2 * versions.size());
     for (int i = 0; i < versions.size(); ++i) {
         w.put(sectionVersion, key("name", i), versions[i].Name);
         w.putDate(sectionVersion, key("date", i), versions[i].Date);
     }
-    for (int i = 0; i < versions.size(); ++i)
+    qsizetype entries = 0;
+    for (int i = 0; i < versions.size(); ++i) {
         w.putCount(sectionDebug, key("count", i), versions[i].Debugs.size());
+        entries += versions[i].Debugs.size();
+    }
+    file.reserve(sectionDebug, 2 * entries);
+    // The keys a few entries ahead are asked for while these are written.
+    constexpr int ahead = 4;
+    KeyName nextKey;
+    int nextI = 0;
+    int nextJ = 0;
+    auto expectNext = [&] {
+        for (; nextI < versions.size() && nextJ >= versions[nextI].Debugs.size(); nextJ = 0)
+            ++nextI;
+        if (nextI == versions.size())
+            return;
+        file.prefetch(sectionDebug, nextKey("text", nextI, nextJ));
+        file.prefetch(sectionDebug, nextKey("date", nextI, nextJ));
+        ++nextJ;
+    };
+    for (int k = 0; k < ahead; ++k)
+        expectNext();
     for (int i = 0; i < versions.size(); ++i) {
         const QList<TDebug> &debugs = versions[i].Debugs;
         for (int j = 0; j < debugs.size(); ++j) {
+            expectNext();
             w.putLines(sectionDebug, key("text", i, j), debugs[j].Text);
             w.putDate(sectionDebug, key("date", i, j), debugs[j].Date);
         }
