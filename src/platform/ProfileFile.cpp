@@ -740,8 +740,9 @@ void ProfileFile::reserve(const QByteArray &section, qsizetype keys)
     if (s < 0)
         return;
     Section &sec = m_sections[s];
-    sec.lines.reserve(sec.lines.size() + keys);
-    sec.keys.reserve(sec.keys.size() + keys);
+    // The section line and a few blank or comment lines besides.
+    sec.lines.reserve(std::max(sec.lines.size(), keys + 8));
+    sec.keys.reserve(keys);
 }
 
 void ProfileFile::prefetch(const QByteArray &section, const QByteArray &key) const

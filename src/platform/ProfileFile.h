@@ -75,8 +75,8 @@ public:
     }
 
     // Hints for a long run of writes, which change nothing else: room for
-    // keys more keys in section (when it exists), and the part of the index
-    // that a write of key will look at, asked for ahead of it.
+    // section (when it exists) to hold keys keys in all, and the part of the
+    // index that a write of key will look at, asked for ahead of it.
     void reserve(const QByteArray &section, qsizetype keys);
     void prefetch(const QByteArray &section, const QByteArray &key) const;
 

@@ -228,7 +228,7 @@ bool writeRecord(ProfileFile &file, const QList<TVersion> &versions)
     RecordWriter w(file);
     KeyName key;
     w.putCount(sectionVersion, countKey, versions.size());
-    file.reserve(sectionVersion, 2 * versions.size());
+    file.reserve(sectionVersion, 1 + 2 * versions.size());
     for (int i = 0; i < versions.size(); ++i) {
         w.put(sectionVersion, key("name", i), versions[i].Name);
         w.putDate(sectionVersion, key("date", i), versions[i].Date);
@@ -238,7 +238,7 @@ bool writeRecord(ProfileFile &file, const QList<TVersion> &versions)
         w.putCount(sectionDebug, key("count", i), versions[i].Debugs.size());
         entries += versions[i].Debugs.size();
     }
-    file.reserve(sectionDebug, 2 * entries);
+    file.reserve(sectionDebug, versions.size() + 2 * entries);
     // The keys a few entries ahead are asked for while these are written.
     constexpr int ahead = 4;
     KeyName nextKey;
