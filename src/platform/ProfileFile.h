@@ -163,8 +163,8 @@ private:
         // The last key looked for was that next line.
         mutable bool inOrder = false;
     };
-    // Written lines and folded names live in chunks that never move. A copy
-    // of the document shares the chunks, and writes its own into new ones.
+    // Written lines live in chunks that never move. A copy of the document
+    // shares the chunks, and writes its own into new ones.
     class Pieces
     {
     public:
