@@ -1,6 +1,7 @@
 // Opening large record files in the main window: the time from the load to
 // the memo painted, and the peak memory of the process, for
 //   line:  one entry whose text is a 10 MB line without a blank,
+//   kana:  the same in kana, two bytes each,
 //   blank: a 50 MB file of nothing but blank lines.
 // Each case runs three times, each in a process of its own so that the peak
 // is that case's alone. `bench_open NAME FOLDER` opens FOLDER/NAME.mod once.
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -48,9 +50,11 @@ QByteArray fileFor(const QString &kind)
             out.append("\r\n");
         return out;
     }
+    const QByteArray line = kind == QLatin1String("kana") ? QByteArray("\x82\xa0").repeated(lineBytes / 2)
+                                                          : QByteArray(lineBytes, 'x');
     return QByteArrayLiteral("[version]\r\ncount=1\r\nname0=1.0.0.0\r\ndate0=2026/12/16\r\n"
                              "[debug]\r\ncount0=1\r\ntext0-0=") +
-           QByteArray(lineBytes, 'x') + QByteArrayLiteral("\r\ndate0-0=2026/12/16\r\n");
+           line + QByteArrayLiteral("\r\ndate0-0=2026/12/16\r\n");
 }
 
 // The peak resident size of this process image. getrusage() would report
@@ -84,10 +88,26 @@ int runOne(QApplication &app, const QString &name, const QString &dir)
     window.Document->repaint();
     app.processEvents();
     const double ms = t.nsecsElapsed() / 1e6;
-    const qsizetype shown = window.Document->document()->characterCount() - 1;
-    std::printf("%-6s %10lld %10.0f %10.1f %10.1f %10lld\n", qPrintable(kind),
-                static_cast<long long>(fileBytes), ms, before / 1024.0, peakKb() / 1024.0,
-                static_cast<long long>(shown));
+    const double peak = peakKb() / 1024.0;
+
+    // One key typed at the end of the text, until the entry holds it.
+    window.Document->moveCursor(QTextCursor::End);
+    t.restart();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("z"));
+    QApplication::sendEvent(window.Document, &key);
+    window.Document->repaint();
+    app.processEvents();
+    const double keyMs = t.nsecsElapsed() / 1e6;
+    const TDebug *entry = record.Versions().isEmpty() || record.Versions()[0].Debugs.isEmpty()
+                              ? nullptr
+                              : &record.Versions()[0].Debugs[0];
+    if (entry && !entry->Text.endsWith(QLatin1Char('z')))
+        qFatal("the key did not reach the entry");
+
+    const qsizetype shown = window.Document->text().size() - (entry ? 1 : 0);
+    std::printf("%-6s %10lld %10.0f %10.1f %10.1f %10lld %10.1f\n", qPrintable(kind),
+                static_cast<long long>(fileBytes), ms, before / 1024.0, peak, static_cast<long long>(shown),
+                keyMs);
     return 0;
 }
 
@@ -103,16 +123,16 @@ int main(int argc, char **argv)
 
     // The files are made here, so no run counts their making in its peak.
     QTemporaryDir dir;
-    for (const char *kind : {"line", "blank"}) {
+    for (const char *kind : {"line", "kana", "blank"}) {
         QFile file(dir.filePath(QString::fromLatin1(kind) + QStringLiteral(".mod")));
         if (!file.open(QIODevice::WriteOnly) || file.write(fileFor(QString::fromLatin1(kind))) < 0)
             qFatal("cannot write the files");
     }
 
-    std::printf("%-6s %10s %10s %10s %10s %10s\n", "case", "file bytes", "open ms", "MiB before", "peak MiB",
-                "memo chars");
+    std::printf("%-6s %10s %10s %10s %10s %10s %10s\n", "case", "file bytes", "open ms", "MiB before",
+                "peak MiB", "memo chars", "key ms");
     std::fflush(stdout);
-    for (const char *kind : {"line", "blank"}) {
+    for (const char *kind : {"line", "kana", "blank"}) {
         for (int run = 0; run < 3; ++run) {
             // The window saves the record at its end: each run opens a copy.
             const QString name = QStringLiteral("%1-%2").arg(QString::fromLatin1(kind)).arg(run);

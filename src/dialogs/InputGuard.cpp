@@ -10,6 +10,7 @@
 #include <QToolTip>
 #include <QValidator>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -56,6 +57,17 @@ void showRefusal(QWidget *widget, const QString &characters)
     QToolTip::showText(widget->mapToGlobal(QPoint(0, widget->height())), refusalText(characters), widget);
 }
 
+QString plainText(QString text)
+{
+    for (QChar &c : text) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = QLatin1Char('\n');
+        else if (c == QChar::Nbsp)
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
 void guard(QLineEdit *edit)
 {
     edit->setValidator(new Cp932Validator(edit));
@@ -76,10 +88,15 @@ void guard(QPlainTextEdit *edit)
     // Connected before any other listener, so the refused characters are
     // gone before the text reaches them; the change that removes them is
     // not announced twice.
-    QObject::connect(edit->document(), &QTextDocument::contentsChange, edit, [edit](int, int, int added) {
+    QObject::connect(edit->document(), &QTextDocument::contentsChange, edit, [edit](int at, int, int added) {
         if (added <= 0)
             return;
-        const QString bad = Cp932::unencodable(edit->toPlainText());
+        // Only what came in: a keystroke in a long text costs a keystroke.
+        QTextCursor range(edit->document());
+        range.setPosition(at);
+        range.setPosition(std::min(at + added, edit->document()->characterCount() - 1),
+                          QTextCursor::KeepAnchor);
+        const QString bad = Cp932::unencodable(plainText(range.selectedText()));
         if (bad.isEmpty())
             return;
         {

@@ -24,6 +24,11 @@ void guard(QLineEdit *edit);
 // 32,767 characters would cut a longer value on reload and store it cut.
 void keepWhole(QLineEdit *edit);
 
+// A document's text as its plain text reads: Qt keeps line breaks as
+// paragraph or line separators and reads them, as a no-break space, as
+// '\n' and a blank.
+QString plainText(QString text);
+
 // A plain-text editor drops such characters as they arrive and shows the
 // notice. The editor's textChanged is not raised for the refused text:
 // listeners only ever see text that code page 932 can hold.

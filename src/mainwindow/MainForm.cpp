@@ -6,7 +6,7 @@
 #include "FileDialog.h"
 #include "InputGuard.h"
 #include "MainMenu.h"
-#include "MemoWrap.h"
+#include "MemoEdit.h"
 #include "Output.h"
 #include "ProfileFile.h"
 #include "Prompts.h"
@@ -246,7 +246,7 @@ void TMainBody::buildControls()
     memoBox->setContentsMargins(0, 0, 0, 0);
     row->addWidget(Panel2, 1);
 
-    Document = new QPlainTextEdit(Panel2);
+    Document = new MemoEdit(Panel2);
     Document->setObjectName(QStringLiteral("Document"));
     Document->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Document->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -255,7 +255,6 @@ void TMainBody::buildControls()
     // The guard goes first, so the memo's listeners never see a refused
     // character.
     InputGuard::guard(Document);
-    MemoWrap::keepLinear(Document);
     memoBox->addWidget(Document);
 
     StatusBar1 = new StatusPanels({80, 100, 80, 100, 100, 200, 50}, client);
@@ -570,9 +569,8 @@ void TMainBody::RefreshView(ViewMode versionMode, ViewMode debugMode)
     const TDebug *entry = di >= 0 ? &versions[vi].Debugs[di] : nullptr;
     const QString text = entry ? entry->Text : QString();
     Document->setReadOnly(!entry);
-    MemoWrap::prepareFor(Document, text);
     if (memoText() != text)
-        Document->setPlainText(toMemo(text));
+        Document->setText(toMemo(text));
     // The edits of one entry are never undone into another.
     const ShownEntry shown{vi, di, versions.size(), vi >= 0 ? versions[vi].Debugs.size() : 0};
     if (shown != m_shown)
@@ -609,7 +607,7 @@ int TMainBody::debugIndex() const
 
 QString TMainBody::memoText() const
 {
-    return Document->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return Document->text().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 }
 
 void TMainBody::VerSelect()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MemoEdit.h"
+
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QtGlobal>
@@ -17,7 +19,6 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QMenuBar;
-class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 class Record;
@@ -119,7 +120,7 @@ public:
     QComboBox *Debug;
     QPushButton *Button2;
     QFrame *Panel2;
-    QPlainTextEdit *Document;
+    MemoEdit *Document;
     StatusPanels *StatusBar1;
 
     QMenu *VerPopup;

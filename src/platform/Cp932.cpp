@@ -194,6 +194,8 @@ QByteArray canonical(const QByteArray &bytes)
 
 bool canEncode(const QString &text)
 {
+    if (isAscii(text))
+        return true;
     bool ok = false;
     encode(text, &ok);
     return ok;

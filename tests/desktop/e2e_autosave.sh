@@ -9,19 +9,9 @@
 # record file.
 set -euo pipefail
 
-program=$1
-shots=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-pid=""
-trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-cp "$program" "$work/quillbar"
-cd "$work"
-
 e2e_name=e2e_autosave
-source "$here/e2e-common.sh"
-# The memo lies below the bar and the 20-pixel menu bar.
-memo=(600 $((32 + 20 + 50)))
+source "$here/e2e-common.sh" "$@"
 
 start_and_open() {
     start

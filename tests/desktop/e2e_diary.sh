@@ -12,40 +12,14 @@
 # it must leave no file of its own.
 set -euo pipefail
 
-program=$1
-shots=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-# Outside the program's folder, so the chooser lists only the record.
-expected=$(mktemp)
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work" "$expected"' EXIT
-cp "$program" "$work/quillbar"
-cd "$work"
 e2e_name=e2e
-source "$here/e2e-common.sh"
+source "$here/e2e-common.sh" "$@"
+# Outside the program's folder, so the chooser lists only the record.
+expected=$scratch/expected
 
-click() {
-    xdotool mousemove "$1" "$2" click 1
-    sleep 0.4
-}
-
-finish() {
-    click "$close_x" "$button_y"
-    for _ in $(seq 1 100); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "the program did not end on ×"
-    wait "$pid" || fail "the program ended with an error"
-    pid=""
-}
-
-# Where the main window put its controls: below the 32-pixel bar and the
-# 20-pixel menu bar.
-main_top=$((32 + 20))
 ver_menu=(293 $((main_top + 16 + 12)))
 deb_menu=(293 $((main_top + 64 + 12)))
-memo=(600 $((main_top + 50)))
 
 start
 click "$open_x" "$button_y"
@@ -81,23 +55,7 @@ cmp "$record" "$expected" || fail "the record file differs from what was typed"
 
 start LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8
 click "$open_x" "$button_y"
-# The application menu, then "開く(&O)", then a double-click on the first
-# (only) record listed, which chooses it and closes the chooser with OK.
-click 40 $((32 + 10))
-xdotool key o
-sleep 0.8
-# The chooser is the active window once it is up: 313 pixels wide. (Its
-# Japanese title is not matched by name under every locale.)
-WIDTH=0
-for _ in $(seq 1 50); do
-    eval "$(xdotool getactivewindow getwindowgeometry --shell 2>/dev/null)" || true
-    [ "$WIDTH" = 313 ] && break
-    sleep 0.1
-done
-[ "$WIDTH" = 313 ] || fail "the chooser did not open"
-# The first item of the list at (16, 16) inside the window.
-xdotool mousemove --window "$WINDOW" 56 24 click --repeat 2 --delay 80 1
-sleep 0.8
+open_first_record
 # Show the typed entry: the entry selector's second item.
 click 125 $((main_top + 61 + 10))
 xdotool key Down Return

@@ -2,7 +2,6 @@
 
 #include "CalDialog.h"
 #include "Cp932.h"
-#include "MemoWrap.h"
 #include "Record.h"
 #include "ScriptedPrompts.h"
 #include "StatusPanels.h"
@@ -27,6 +26,8 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <functional>
@@ -120,7 +121,7 @@ private:
         Q_EMIT box->activated(index);
     }
 
-    QString memo() const { return m_window->Document->toPlainText(); }
+    QString memo() const { return m_window->Document->text(); }
     QString selection() const
     {
         return QStringLiteral("%1/%2")
@@ -501,47 +502,45 @@ private Q_SLOTS:
         QCOMPARE(m_record->Versions()[0].Debugs[0].Text, defaultText + QStringLiteral("xyz"));
     }
 
-    // A line with nowhere to break is shown whole, breaking anywhere, and
-    // stays editable; a text of words wraps at their boundaries again.
-    void aRunWithoutBlanksIsShownWholeAndEditable()
+    // A paragraph too long to lay out at once is shown in pieces, none of
+    // them long; the entry keeps its text, typing goes on at its end and
+    // switching entries shows it whole again.
+    void aLongParagraphIsShownInPiecesAndKeptWhole_data()
     {
-        const QString run(300000, QLatin1Char('x'));
-        m_record->SetDebugText(0, 0, run);
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a run without blanks") << QString(300000, QLatin1Char('x'));
+        QTest::newRow("words") << QStringLiteral("ログの行 line ").repeated(30000);
+        QTest::newRow("long and short lines") << QString(40000, QLatin1Char('y')) +
+                                                     QStringLiteral("\r\n短い\r\n\r\n") +
+                                                     QString(20000, QLatin1Char('z'));
+    }
+    void aLongParagraphIsShownInPiecesAndKeptWhole()
+    {
+        QFETCH(QString, text);
+        m_record->SetDebugText(0, 0, text);
         m_record->AddDebug(0);
         m_record->SetDebugText(0, 1, QStringLiteral("two words"));
         TMainBody &w = *m_window;
         w.RefreshView(Mode::first, Mode::first);
-        QCOMPARE(memo(), run);
-        QCOMPARE(w.Document->wordWrapMode(), QTextOption::WrapAnywhere);
+        QCOMPARE(m_record->Versions()[0].Debugs[0].Text, text);
+        QString shown = text;
+        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QCOMPARE(memo(), shown);
+        QTextDocument *doc = w.Document->document();
+        QCOMPARE_GT(doc->blockCount(), shown.count(QLatin1Char('\n')) + 1);
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+            QCOMPARE_LE(block.length() - 1, MemoEdit::longestParagraph);
 
         w.Document->setFocus();
         w.Document->moveCursor(QTextCursor::End);
         type(w.Document, QStringLiteral("末尾"));
-        QCOMPARE(m_record->Versions()[0].Debugs[0].Text, run + QStringLiteral("末尾"));
+        QCOMPARE(m_record->Versions()[0].Debugs[0].Text, text + QStringLiteral("末尾"));
 
         choose(w.Debug, 1);
         QCOMPARE(memo(), QStringLiteral("two words"));
-        QCOMPARE(w.Document->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        QCOMPARE(doc->blockCount(), 1);
         choose(w.Debug, 0);
-        QCOMPARE(memo(), run + QStringLiteral("末尾"));
-    }
-
-    // Pasting such a run switches the wrapping; shortening it to the
-    // longest run that wraps by words switches it back.
-    void pastedRunSwitchesTheWrapping()
-    {
-        TMainBody &w = *m_window;
-        const QString run(MemoWrap::longestRun + 1, QLatin1Char('y'));
-        QApplication::clipboard()->setText(QLatin1Char(' ') + run);
-        w.Document->moveCursor(QTextCursor::End);
-        w.Document->paste();
-        QCOMPARE(w.Document->wordWrapMode(), QTextOption::WrapAnywhere);
-        QCOMPARE(m_record->Versions()[0].Debugs[0].Text, defaultText + QLatin1Char(' ') + run);
-
-        w.Document->moveCursor(QTextCursor::End);
-        QTest::keyClick(w.Document, Qt::Key_Backspace);
-        QCOMPARE(w.Document->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
-        QCOMPARE(m_record->Versions()[0].Debugs[0].Text, defaultText + QLatin1Char(' ') + run.chopped(1));
+        QCOMPARE(memo(), shown + QStringLiteral("末尾"));
     }
 
     // Switching entries raises the memo's change only when the text
