@@ -7,8 +7,8 @@
 // and compared with what was last written before it is replaced.
 //
 // The save by itself of 10,000 entries (1.1 MB), measured 2026-12-16 on the
-// shared 2-core machine under load (load average about 5), best of 9
-// rounds, three runs: 92.6, 47.8 and 47.5 ms.
+// shared 2-core machine at a load average under 1, best of 9 rounds, three
+// runs: 7.5, 6.9 and 7.1 ms.
 #include "BenchRecords.h"
 #include "DateText.h"
 #include "Record.h"
