@@ -268,6 +268,21 @@ private Q_SLOTS:
         QCOMPARE(file.value("a", "k", ""), QByteArray("1"));
     }
 
+    // Keys asked for in file order are looked for first in the line after
+    // the last one found; a key holding '=' is never the line whose name is
+    // only its first part.
+    void keyWithEqualsSignIsNotItsFirstPart()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("order.ini"));
+        TestSupport::writeFile(path, "[s]\r\nx=4\r\nb=c=5\r\n");
+        ProfileFile file(path);
+        QVERIFY(file.load());
+        QCOMPARE(file.value("s", "x", "-"), QByteArray("4"));
+        QCOMPARE(file.value("s", "b=c", "-"), QByteArray("-"));
+        QCOMPARE(file.value("s", "b", "-"), QByteArray("c=5"));
+    }
+
     // A copy of a document and the document itself write apart.
     void copiesWriteApart()
     {
