@@ -21,6 +21,17 @@ QString written(const QString &path, const QByteArray &data)
     return result ? QStringLiteral("written") : result.error;
 }
 
+// A document read from a file of bytes in dir.
+ProfileFile loaded(const QTemporaryDir &dir, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(QStringLiteral("f.ini"));
+    TestSupport::writeFile(path, bytes);
+    ProfileFile file(path);
+    if (!file.load())
+        qFatal("the test file could not be read");
+    return file;
+}
+
 using TestSupport::lockFolder;
 using TestSupport::unlockFolder;
 using TestSupport::withFullDisk;
@@ -257,10 +268,7 @@ private Q_SLOTS:
     void blankLinesKeepTheirBytes()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("blank.ini"));
-        TestSupport::writeFile(path, "\r\n\n[a]\r\nk=1\r\n \t\r\n\n\r\r\r\n  ");
-        ProfileFile file(path);
-        QVERIFY(file.load());
+        ProfileFile file = loaded(dir, "\r\n\n[a]\r\nk=1\r\n \t\r\n\n\r\r\r\n  ");
         file.setValue("a", "k2", "2");
         file.setValue("b", "x", "1");
         QCOMPARE(file.bytes(),
@@ -274,10 +282,7 @@ private Q_SLOTS:
     void keyWithEqualsSignIsNotItsFirstPart()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("order.ini"));
-        TestSupport::writeFile(path, "[s]\r\nx=4\r\nb=c=5\r\n");
-        ProfileFile file(path);
-        QVERIFY(file.load());
+        const ProfileFile file = loaded(dir, "[s]\r\nx=4\r\nb=c=5\r\n");
         QCOMPARE(file.value("s", "x", "-"), QByteArray("4"));
         QCOMPARE(file.value("s", "b=c", "-"), QByteArray("-"));
         QCOMPARE(file.value("s", "b", "-"), QByteArray("c=5"));
@@ -287,10 +292,7 @@ private Q_SLOTS:
     void copiesWriteApart()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("copy.ini"));
-        TestSupport::writeFile(path, "[s]\r\nk=0\r\n");
-        ProfileFile original(path);
-        QVERIFY(original.load());
+        ProfileFile original = loaded(dir, "[s]\r\nk=0\r\n");
         original.setValue("s", "k", "1");
         ProfileFile copy = original;
         copy.setValue("s", "k", "2");
