@@ -2,6 +2,7 @@
 // the memo painted, and the peak memory of the process, for
 //   line:  one entry whose text is a 10 MB line without a blank,
 //   kana:  the same in kana, two bytes each,
+//   lines: one entry of 2 million short lines, 10 MB in the file,
 //   blank: a 50 MB file of nothing but blank lines.
 // Each case runs three times, each in a process of its own so that the peak
 // is that case's alone. `bench_open NAME FOLDER` opens FOLDER/NAME.mod once.
@@ -50,8 +51,11 @@ QByteArray fileFor(const QString &kind)
             out.append("\r\n");
         return out;
     }
-    const QByteArray line = kind == QLatin1String("kana") ? QByteArray("\x82\xa0").repeated(lineBytes / 2)
-                                                          : QByteArray(lineBytes, 'x');
+    QByteArray line(lineBytes, 'x');
+    if (kind == QLatin1String("kana"))
+        line = QByteArray("\x82\xa0").repeated(lineBytes / 2);
+    else if (kind == QLatin1String("lines"))
+        line = QByteArray("ab%N%").repeated(lineBytes / 5);
     return QByteArrayLiteral("[version]\r\ncount=1\r\nname0=1.0.0.0\r\ndate0=2026/12/16\r\n"
                              "[debug]\r\ncount0=1\r\ntext0-0=") +
            line + QByteArrayLiteral("\r\ndate0-0=2026/12/16\r\n");
@@ -123,7 +127,7 @@ int main(int argc, char **argv)
 
     // The files are made here, so no run counts their making in its peak.
     QTemporaryDir dir;
-    for (const char *kind : {"line", "kana", "blank"}) {
+    for (const char *kind : {"line", "kana", "lines", "blank"}) {
         QFile file(dir.filePath(QString::fromLatin1(kind) + QStringLiteral(".mod")));
         if (!file.open(QIODevice::WriteOnly) || file.write(fileFor(QString::fromLatin1(kind))) < 0)
             qFatal("cannot write the files");
@@ -132,7 +136,7 @@ int main(int argc, char **argv)
     std::printf("%-6s %10s %10s %10s %10s %10s %10s\n", "case", "file bytes", "open ms", "MiB before",
                 "peak MiB", "memo chars", "key ms");
     std::fflush(stdout);
-    for (const char *kind : {"line", "kana", "blank"}) {
+    for (const char *kind : {"line", "kana", "lines", "blank"}) {
         for (int run = 0; run < 3; ++run) {
             // The window saves the record at its end: each run opens a copy.
             const QString name = QStringLiteral("%1-%2").arg(QString::fromLatin1(kind)).arg(run);

@@ -5,6 +5,7 @@
 #include "CalDialog.h"
 #include "FileDialog.h"
 #include "InputGuard.h"
+#include "LineBreaks.h"
 #include "MainMenu.h"
 #include "MemoEdit.h"
 #include "Output.h"
@@ -144,14 +145,6 @@ int pick(TMainBody::ViewMode mode, int kept, int count)
         break;
     }
     return 0;
-}
-
-// The memo holds lines split by LF; the record holds CR LF.
-QString toMemo(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
 }
 
 } // namespace
@@ -570,7 +563,7 @@ void TMainBody::RefreshView(ViewMode versionMode, ViewMode debugMode)
     const QString text = entry ? entry->Text : QString();
     Document->setReadOnly(!entry);
     if (memoText() != text)
-        Document->setText(toMemo(text));
+        Document->setText(LineBreaks::toLf(text));
     // The edits of one entry are never undone into another.
     const ShownEntry shown{vi, di, versions.size(), vi >= 0 ? versions[vi].Debugs.size() : 0};
     if (shown != m_shown)
@@ -607,7 +600,7 @@ int TMainBody::debugIndex() const
 
 QString TMainBody::memoText() const
 {
-    return Document->text().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return LineBreaks::toCrLf(Document->text());
 }
 
 void TMainBody::VerSelect()

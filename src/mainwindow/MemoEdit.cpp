@@ -90,10 +90,28 @@ MemoEdit::MemoEdit(QWidget *parent) : QPlainTextEdit(parent)
     });
 }
 
-void MemoEdit::setPieceLimits(qsizetype longest, qsizetype piece)
+void MemoEdit::setPieceLimits(qsizetype longest, qsizetype piece, qsizetype lines)
 {
     m_longest = longest;
     m_piece = piece;
+    m_manyLines = lines;
+}
+
+QString MemoEdit::linesGrouped(const QString &text) const
+{
+    QString shown = text;
+    qsizetype blockStart = 0;
+    for (qsizetype at = text.indexOf(QLatin1Char('\n')); at >= 0;
+         at = text.indexOf(QLatin1Char('\n'), at + 1)) {
+        const qsizetype next = text.indexOf(QLatin1Char('\n'), at + 1);
+        const qsizetype lineEnd = next < 0 ? text.size() : next;
+        // A new block when the next line would make this one too long.
+        if (lineEnd - blockStart > m_piece)
+            blockStart = at + 1;
+        else
+            shown[at] = QChar::LineSeparator;
+    }
+    return shown;
 }
 
 bool MemoEdit::startsPiece(const QTextBlock &block) const
@@ -152,11 +170,13 @@ QString MemoEdit::text() const
 
 void MemoEdit::setText(const QString &text)
 {
-    if (!hasParagraphLongerThan(text, m_longest)) {
-        m_hasPieces = false;
+    m_hasPieces = false;
+    const bool manyLines = text.count(QLatin1Char('\n')) >= m_manyLines;
+    if (!manyLines && !hasParagraphLongerThan(text, m_longest)) {
         setPlainText(text);
         return;
     }
+    const QString shown = manyLines ? linesGrouped(text) : text;
     // One edit, so that the text is laid out once, in pieces, and its
     // listeners hear of it once, with the pieces already marked.
     QTextDocument *doc = document();
@@ -166,8 +186,7 @@ void MemoEdit::setText(const QString &text)
     cursor.select(QTextCursor::Document);
     cursor.removeSelectedText();
     cursor.setBlockFormat(QTextBlockFormat());
-    cursor.insertText(text);
-    m_hasPieces = true;
+    cursor.insertText(shown);
     splitLongParagraphs(cursor, 0, doc->characterCount() - 1);
     cursor.endEditBlock();
     doc->setUndoRedoEnabled(true);
@@ -196,6 +215,7 @@ void MemoEdit::splitLongParagraphs(QTextCursor &cursor, int from, int to)
             QTextBlockFormat format = block.blockFormat();
             format.setProperty(pieceProperty, ++m_lastPiece);
             cursor.insertBlock(format);
+            m_hasPieces = true;
         }
     }
 }
@@ -250,7 +270,9 @@ void MemoEdit::insertFromMimeData(const QMimeData *source)
         QPlainTextEdit::insertFromMimeData(source);
         return;
     }
-    const QString text = source->text();
+    QString text = source->text();
+    if (text.count(QLatin1Char('\n')) >= m_manyLines)
+        text = linesGrouped(text);
     QTextCursor cursor = textCursor();
     if (cursor.block().length() + text.size() <= m_longest) {
         QPlainTextEdit::insertFromMimeData(source);
@@ -259,7 +281,6 @@ void MemoEdit::insertFromMimeData(const QMimeData *source)
     cursor.beginEditBlock();
     const int from = cursor.selectionStart();
     cursor.insertText(text);
-    m_hasPieces = true;
     QTextCursor splitter(document());
     splitLongParagraphs(splitter, from, cursor.position());
     cursor.endEditBlock();

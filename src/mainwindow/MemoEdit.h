@@ -13,6 +13,12 @@ class QTextBlock;
 // the pieces are on screen only: text(), copying and dragging join the
 // pieces again, and the keys step and delete over a break as over nothing.
 //
+// A text of many lines costs Qt a block for each, a few microseconds and
+// well over a hundred bytes apiece: two million short lines took nine
+// seconds to show. Such a text is shown with several lines to a block,
+// joined by Qt's line separator, which reads as the line break it stands
+// for.
+//
 // A piece is marked by a number of its own in its block format. Qt gives a
 // block split off by Return or a paste the format of the block it came
 // from, so a block whose mark equals the mark of the block before it starts
@@ -34,8 +40,12 @@ public:
     QString text() const;
     void setText(const QString &text);
 
-    // Smaller pieces, so that tests can show them with a few characters.
-    void setPieceLimits(qsizetype longest, qsizetype piece);
+    // Texts of at least this many line breaks hold several lines in a
+    // block, as many as fit in pieceLength characters.
+    static constexpr qsizetype manyLines = 10000;
+
+    // Smaller limits, so that tests can show them with a few characters.
+    void setPieceLimits(qsizetype longest, qsizetype piece, qsizetype lines = manyLines);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -44,6 +54,8 @@ protected:
 
 private:
     bool startsPiece(const QTextBlock &block) const;
+    // The text with as many of its lines to a block as fit in a piece.
+    QString linesGrouped(const QString &text) const;
     // Shows every paragraph that touches [from, to] and is too long in
     // pieces; part of the edit under way.
     void splitLongParagraphs(QTextCursor &cursor, int from, int to);
@@ -52,6 +64,7 @@ private:
 
     qsizetype m_longest = longestParagraph;
     qsizetype m_piece = pieceLength;
+    qsizetype m_manyLines = manyLines;
     // The last number given to a piece; a document that never had a piece
     // reads as Qt reads it.
     qint64 m_lastPiece = 0;

@@ -1,6 +1,7 @@
 #include "Output.h"
 
 #include "InputGuard.h"
+#include "LineBreaks.h"
 #include "ProfileFile.h"
 #include "Prompts.h"
 #include "UiSetup.h"
@@ -65,19 +66,9 @@ QLabel *heading(QWidget *page, const char *name, const QString &caption)
 }
 
 // The editors speak CR LF; the widget holds LF.
-QString toEditor(const QString &text)
-{
-    QString out = text;
-    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return out;
-}
-
 QString fromEditor(const QPlainTextEdit *memo)
 {
-    QString out = memo->toPlainText();
-    out.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return out;
+    return LineBreaks::toCrLf(memo->toPlainText());
 }
 
 } // namespace
@@ -227,12 +218,12 @@ QString TOutSetForm::legend() const
 
 void TOutSetForm::setTemplates(const OutputTemplates &t)
 {
-    m_before->setPlainText(toEditor(t.before));
-    m_after->setPlainText(toEditor(t.after));
+    m_before->setPlainText(LineBreaks::toLf(t.before));
+    m_after->setPlainText(LineBreaks::toLf(t.after));
     m_verSepa->setText(t.verSepa);
     m_debSepa->setText(t.debSepa);
-    m_verFont->setPlainText(toEditor(t.verFont));
-    m_debFont->setPlainText(toEditor(t.debFont));
+    m_verFont->setPlainText(LineBreaks::toLf(t.verFont));
+    m_debFont->setPlainText(LineBreaks::toLf(t.debFont));
 }
 
 void TOutSetForm::showEvent(QShowEvent *event)

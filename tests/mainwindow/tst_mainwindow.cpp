@@ -502,9 +502,10 @@ private Q_SLOTS:
         QCOMPARE(m_record->Versions()[0].Debugs[0].Text, defaultText + QStringLiteral("xyz"));
     }
 
-    // A paragraph too long to lay out at once is shown in pieces, none of
-    // them long; the entry keeps its text, typing goes on at its end and
-    // switching entries shows it whole again.
+    // A paragraph too long to lay out at once is shown in pieces, and a
+    // text of many lines with several lines to a block: the blocks are few
+    // and none of them long. The entry keeps its text, typing goes on at its
+    // end and switching entries shows it whole again.
     void aLongParagraphIsShownInPiecesAndKeptWhole_data()
     {
         QTest::addColumn<QString>("text");
@@ -513,6 +514,10 @@ private Q_SLOTS:
         QTest::newRow("long and short lines") << QString(40000, QLatin1Char('y')) +
                                                      QStringLiteral("\r\n短い\r\n\r\n") +
                                                      QString(20000, QLatin1Char('z'));
+        QStringList many;
+        for (int i = 0; i < 30000; ++i)
+            many << QStringLiteral("行%1").arg(i % 7 == 0 ? QString() : QString::number(i));
+        QTest::newRow("many short lines") << many.join(QStringLiteral("\r\n"));
     }
     void aLongParagraphIsShownInPiecesAndKeptWhole()
     {
@@ -527,7 +532,7 @@ private Q_SLOTS:
         shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         QCOMPARE(memo(), shown);
         QTextDocument *doc = w.Document->document();
-        QCOMPARE_GT(doc->blockCount(), shown.count(QLatin1Char('\n')) + 1);
+        QCOMPARE_LE(doc->blockCount(), 2 + shown.size() / (MemoEdit::pieceLength / 2));
         for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
             QCOMPARE_LE(block.length() - 1, MemoEdit::longestParagraph);
 

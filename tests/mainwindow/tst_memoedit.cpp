@@ -76,12 +76,15 @@ class TestMemoEdit : public QObject
 
 private Q_SLOTS:
     // Where a paragraph is cut: after a blank near a piece's end, else at
-    // the piece's length; a paragraph of the longest length stays whole.
+    // the piece's length; a paragraph of the longest length stays whole. A
+    // text of many lines (here three) holds as many in a block as fit in a
+    // piece, joined by line separators.
     void piecesOfAParagraph_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("shown");
         const QString x16(16, QLatin1Char('x'));
+        const QString ls(QChar::LineSeparator);
         QTest::newRow("a run") << QString(40, QLatin1Char('x'))
                                << QStringList{x16, x16, QString(8, QLatin1Char('x'))};
         QTest::newRow("the longest whole")
@@ -94,17 +97,23 @@ private Q_SLOTS:
         QTest::newRow("a blank too early")
             << QStringLiteral("aaa bbbbbbbbbbbbbbbbbbbbbbbb")
             << QStringList{QStringLiteral("aaa bbbbbbbbbbbb"), QString(12, QLatin1Char('b'))};
-        QTest::newRow("lines") << x16 + QStringLiteral("xxxxx\n\nshort\n") + x16 + QStringLiteral("yyyyy")
-                               << QStringList{x16,       QStringLiteral("xxxxx"),
-                                              QString(), QStringLiteral("short"),
-                                              x16,       QStringLiteral("yyyyy")};
+        QTest::newRow("lines") << x16 + QStringLiteral("xxxxx\n\nshort")
+                               << QStringList{x16, QStringLiteral("xxxxx"), QString(),
+                                              QStringLiteral("short")};
+        QTest::newRow("many lines") << QStringLiteral("a\nb\nc\nd")
+                                    << QStringList{"a" + ls + "b" + ls + "c" + ls + "d"};
+        QTest::newRow("many lines, two blocks")
+            << QStringLiteral("aaaaa\nbbbbb\nccccc\nddddd")
+            << QStringList{"aaaaa" + ls + "bbbbb", "ccccc" + ls + "ddddd"};
+        QTest::newRow("many lines, one long")
+            << "a\n" + x16 + "xxxxx\n\nb" << QStringList{"a", x16, "xxxxx", ls + "b"};
     }
     void piecesOfAParagraph()
     {
         QFETCH(QString, text);
         QFETCH(QStringList, shown);
         MemoEdit memo;
-        memo.setPieceLimits(20, 16);
+        memo.setPieceLimits(20, 16, 3);
         memo.setText(text);
         QCOMPARE(blocks(memo.document()), shown);
         QCOMPARE(memo.text(), text);
@@ -125,47 +134,55 @@ private Q_SLOTS:
         QCOMPARE(memo.textCursor().position(), 0);
     }
 
-    // Edits at and across the breaks between pieces change the text as the
-    // same keys change it in one line, and undo gives the text back.
-    // "aaaabbbbcc" is shown as the blocks aaaa (0-3), bbbb (5-8) and cc
-    // (10-11).
+    // Edits at and across the breaks between pieces, and between lines that
+    // share a block, change the text as the same keys change it in one line,
+    // and undo gives the text back. "aaaabbbbcc" is shown as the blocks
+    // aaaa (0-3), bbbb (5-8) and cc (10-11); "a b c d e", many lines here,
+    // as a|b (0-2) and c|d (4-6) with line separators at 1 and 5, and e (8).
     void editsAtTheBreaks_data()
     {
+        QTest::addColumn<QString>("before");
         QTest::addColumn<QList<Step>>("steps");
         QTest::addColumn<QString>("text");
-        QTest::newRow("Return inside a piece") << QList<Step>{{-1, 6, "Return"}} << "aaaab\nbbbcc";
-        QTest::newRow("Return at a piece's end") << QList<Step>{{-1, 4, "Return"}} << "aaaa\nbbbbcc";
-        QTest::newRow("Return at a piece's start") << QList<Step>{{-1, 5, "Return"}} << "aaaa\nbbbbcc";
-        QTest::newRow("Backspace at a piece's start") << QList<Step>{{-1, 5, "Backspace"}} << "aaabbbbcc";
-        QTest::newRow("Delete at a piece's end") << QList<Step>{{-1, 4, "Delete"}} << "aaaabbbcc";
-        QTest::newRow("Left over a break")
-            << QList<Step>{{-1, 5, "Left"}, {-2, -2, "type:Z"}} << "aaaZabbbbcc";
-        QTest::newRow("Right over a break")
-            << QList<Step>{{-1, 4, "Right"}, {-2, -2, "type:Z"}} << "aaaabZbbbcc";
-        QTest::newRow("Shift+Right over a break")
-            << QList<Step>{{-1, 4, "Shift+Right"}, {-2, -2, "type:Z"}} << "aaaaZbbbcc";
-        QTest::newRow("typing over a selection across a break") << QList<Step>{{2, 7, "type:Z"}} << "aaZbbcc";
-        QTest::newRow("a paste of lines inside a piece")
-            << QList<Step>{{-1, 6, "paste:1\n2\n3"}} << "aaaab1\n2\n3bbbcc";
-        QTest::newRow("Return and Backspace")
-            << QList<Step>{{-1, 6, "Return"}, {-2, -2, "Backspace"}} << "aaaabbbbcc";
+        const auto pieces = [](const char *name, const QList<Step> &steps, const char *text) {
+            QTest::newRow(name) << "aaaabbbbcc" << steps << text;
+        };
+        const auto lines = [](const char *name, const QList<Step> &steps, const char *text) {
+            QTest::newRow(name) << "a\nb\nc\nd\ne" << steps << text;
+        };
+        pieces("Return inside a piece", {{-1, 6, "Return"}}, "aaaab\nbbbcc");
+        pieces("Return at a piece's end", {{-1, 4, "Return"}}, "aaaa\nbbbbcc");
+        pieces("Return at a piece's start", {{-1, 5, "Return"}}, "aaaa\nbbbbcc");
+        pieces("Backspace at a piece's start", {{-1, 5, "Backspace"}}, "aaabbbbcc");
+        pieces("Delete at a piece's end", {{-1, 4, "Delete"}}, "aaaabbbcc");
+        pieces("Left over a break", {{-1, 5, "Left"}, {-2, -2, "type:Z"}}, "aaaZabbbbcc");
+        pieces("Right over a break", {{-1, 4, "Right"}, {-2, -2, "type:Z"}}, "aaaabZbbbcc");
+        pieces("Shift+Right over a break", {{-1, 4, "Shift+Right"}, {-2, -2, "type:Z"}}, "aaaaZbbbcc");
+        pieces("typing over a selection across a break", {{2, 7, "type:Z"}}, "aaZbbcc");
+        pieces("a paste of lines inside a piece", {{-1, 6, "paste:1\n2\n3"}}, "aaaab1\n2\n3bbbcc");
+        pieces("Return and Backspace", {{-1, 6, "Return"}, {-2, -2, "Backspace"}}, "aaaabbbbcc");
         // The block that Return split off keeps its line break when the
         // piece it came from goes.
-        QTest::newRow("Return, then the piece before it deleted")
-            << QList<Step>{{-1, 6, "Return"}, {3, 6, "Delete"}} << "aaa\nbbbcc";
-        QTest::newRow("a paste of lines, then the piece before it deleted")
-            << QList<Step>{{-1, 6, "paste:1\n2"}, {3, 7, "Delete"}} << "aaa\n2bbbcc";
+        pieces("Return, then the piece before it deleted", {{-1, 6, "Return"}, {3, 6, "Delete"}},
+               "aaa\nbbbcc");
+        pieces("a paste of lines, then the piece before it deleted",
+               {{-1, 6, "paste:1\n2"}, {3, 7, "Delete"}}, "aaa\n2bbbcc");
+        lines("Backspace at a line's start", {{-1, 2, "Backspace"}}, "ab\nc\nd\ne");
+        lines("Backspace at a block's start", {{-1, 4, "Backspace"}}, "a\nbc\nd\ne");
+        lines("Delete at a line's end", {{-1, 4, "Right"}, {-2, -2, "Delete"}}, "a\nb\ncd\ne");
+        lines("Return inside a block", {{-1, 1, "Return"}}, "a\n\nb\nc\nd\ne");
+        lines("typing over lines", {{0, 6, "type:Z"}}, "Zd\ne");
     }
     void editsAtTheBreaks()
     {
+        QFETCH(QString, before);
         QFETCH(QList<Step>, steps);
         QFETCH(QString, text);
-        const QString before = QStringLiteral("aaaabbbbcc");
         MemoEdit memo;
-        memo.setPieceLimits(longest, piece);
+        memo.setPieceLimits(longest, piece, 4);
         memo.show();
         memo.setText(before);
-        QCOMPARE(blocks(memo.document()), (QStringList{"aaaa", "bbbb", "cc"}));
+        QCOMPARE_EQ(blocks(memo.document()).size(), 3);
         for (const Step &step : std::as_const(steps)) {
             if (step.position == -2) {
                 // Goes on where the cursor is.
@@ -183,18 +200,32 @@ private Q_SLOTS:
         QCOMPARE(memo.text(), text);
     }
 
-    // Copying takes the text, not the breaks between its pieces.
+    // Copying takes the text, not the breaks between its pieces, and the
+    // line breaks between lines that share a block.
+    void copyTakesTheText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("copied");
+        QTest::newRow("pieces") << "aaaabbbbcc\nline" << 2 << 15 << "aabbbbcc\nli";
+        QTest::newRow("many lines") << "a\nb\nc\nd\ne" << 0 << 7 << "a\nb\nc\nd";
+    }
     void copyTakesTheText()
     {
+        QFETCH(QString, text);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, copied);
         MemoEdit memo;
-        memo.setPieceLimits(longest, piece);
-        memo.setText(QStringLiteral("aaaabbbbcc\nline"));
+        memo.setPieceLimits(longest, piece, 4);
+        memo.setText(text);
         QTextCursor cursor(memo.document());
-        cursor.setPosition(2);
-        cursor.setPosition(15, QTextCursor::KeepAnchor);
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
         memo.setTextCursor(cursor);
         memo.copy();
-        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("aabbbbcc\nli"));
+        QCOMPARE(QApplication::clipboard()->text(), copied);
     }
 
     // A pasted paragraph that makes its block too long is shown in pieces,

@@ -2,6 +2,7 @@
 #include "Cp932.h"
 #include "DateText.h"
 #include "LineBreakMark.h"
+#include "LineBreaks.h"
 #include "ProfileFile.h"
 #include "TestSupport.h"
 
@@ -239,6 +240,40 @@ private Q_SLOTS:
     {
         QCOMPARE(LineBreakMark::decode(QStringLiteral("%N%%n%%N")), QStringLiteral("\r\n%n%%N"));
         QCOMPARE(LineBreakMark::encode(QStringLiteral("a\r\n\nb\r")), QStringLiteral("a%N%%N%b%N%"));
+    }
+
+    // The editors' LF and the program's CR LF, each way in one pass.
+    void lineBreaks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("lf");
+        QTest::addColumn<QString>("crLf");
+        QTest::newRow("none") << "ab"
+                              << "ab"
+                              << "ab";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
+        QTest::newRow("CR LF") << "a\r\nb\r\n"
+                               << "a\nb\n"
+                               << "a\r\nb\r\n";
+        QTest::newRow("LF") << "\na\n\nb"
+                            << "\na\n\nb"
+                            << "\r\na\r\n\r\nb";
+        QTest::newRow("lone CR") << "a\rb\r"
+                                 << "a\nb\n"
+                                 << "a\r\nb\r\n";
+        QTest::newRow("CR CR LF") << "\r\r\n\r"
+                                  << "\n\n\n"
+                                  << "\r\n\r\n\r\n";
+    }
+    void lineBreaks()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, lf);
+        QFETCH(QString, crLf);
+        QCOMPARE(LineBreaks::toLf(text), lf);
+        QCOMPARE(LineBreaks::toCrLf(lf), crLf);
     }
 
     // Records mark line breaks in the converted bytes: the same bytes as
