@@ -98,13 +98,17 @@ X11AppBar::X11AppBar(xcb_connection_t *connection)
 }
 
 // Changes of the root's client list and work area, which Qt asks the X
-// server for anyway.
+// server for anyway, and of the panels themselves: a panel that moves into
+// place, shows, hides or changes its strut after it appeared in the list
+// (Xfce's dock settles at the bottom a moment later) changes nothing on the
+// root.
 class X11AppBar::RootWatch : public QAbstractNativeEventFilter
 {
 public:
-    RootWatch(xcb_window_t root, std::vector<xcb_atom_t> atoms, std::function<void()> changed)
-        : m_root(root), m_atoms(std::move(atoms)), m_changed(std::move(changed))
+    RootWatch(X11AppBar &bar, std::function<void()> changed)
+        : m_bar(bar), m_root(rootWindow(bar.m_connection)), m_changed(std::move(changed))
     {
+        watchPanelWindows();
         qGuiApp->installNativeEventFilter(this);
     }
     ~RootWatch() override { qGuiApp->removeNativeEventFilter(this); }
@@ -114,19 +118,66 @@ public:
         if (type != "xcb_generic_event_t")
             return false;
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
-            return false;
-        const auto *property = static_cast<const xcb_property_notify_event_t *>(message);
-        if (property->window == m_root &&
-            std::find(m_atoms.begin(), m_atoms.end(), property->atom) != m_atoms.end())
-            m_changed();
+        switch (event->response_type & 0x7F) {
+        case XCB_PROPERTY_NOTIFY: {
+            const auto *property = static_cast<const xcb_property_notify_event_t *>(message);
+            const Atoms &atoms = *m_bar.m_atoms;
+            if (property->window == m_root) {
+                if (property->atom == atoms.clientList)
+                    watchPanelWindows();
+                if (property->atom == atoms.clientList || property->atom == atoms.workArea)
+                    m_changed();
+            } else if (watched(property->window) &&
+                       (property->atom == atoms.strutPartial || property->atom == atoms.strut)) {
+                m_changed();
+            }
+            break;
+        }
+        case XCB_CONFIGURE_NOTIFY:
+            if (watched(static_cast<const xcb_configure_notify_event_t *>(message)->window))
+                m_changed();
+            break;
+        case XCB_MAP_NOTIFY:
+            if (watched(static_cast<const xcb_map_notify_event_t *>(message)->window))
+                m_changed();
+            break;
+        case XCB_UNMAP_NOTIFY:
+            if (watched(static_cast<const xcb_unmap_notify_event_t *>(message)->window))
+                m_changed();
+            break;
+        default:
+            break;
+        }
         return false;
     }
 
 private:
+    bool watched(xcb_window_t window) const
+    {
+        return std::find(m_panels.begin(), m_panels.end(), window) != m_panels.end();
+    }
+
+    // Asks for the moves, mapping and strut changes of the clients that are
+    // panels. A client gone in the meantime is no error worth a word.
+    void watchPanelWindows()
+    {
+        xcb_connection_t *c = m_bar.m_connection;
+        const std::vector<xcb_window_t> panels = m_bar.panelClients();
+        for (const xcb_window_t window : panels) {
+            if (watched(window))
+                continue;
+            const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_discard_reply(
+                c, xcb_change_window_attributes_checked(c, window, XCB_CW_EVENT_MASK, &mask).sequence);
+        }
+        m_panels = panels;
+        xcb_flush(c);
+    }
+
+    X11AppBar &m_bar;
     xcb_window_t m_root;
-    std::vector<xcb_atom_t> m_atoms;
     std::function<void()> m_changed;
+    std::vector<xcb_window_t> m_panels;
 };
 
 X11AppBar::~X11AppBar() = default;
@@ -135,9 +186,7 @@ void X11AppBar::watchPanels(std::function<void()> changed)
 {
     m_watch.reset();
     if (changed)
-        m_watch = std::make_unique<RootWatch>(rootWindow(m_connection),
-                                              std::vector<xcb_atom_t>{m_atoms->clientList, m_atoms->workArea},
-                                              std::move(changed));
+        m_watch = std::make_unique<RootWatch>(*this, std::move(changed));
 }
 
 xcb_connection_t *X11AppBar::qtConnection()
@@ -215,9 +264,34 @@ PanelStrut X11AppBar::reservedBy(std::uint32_t window, const QRect &root)
             return p;
     }
     const std::vector<std::uint32_t> types = read32(c, window, m_atoms->windowType, XCB_ATOM_ATOM);
-    if (std::find(types.begin(), types.end(), m_atoms->dock) != types.end())
-        return fromDockGeometry(geometryOnRoot(c, window, rootWindow(c)), root);
-    return {};
+    if (std::find(types.begin(), types.end(), m_atoms->dock) == types.end())
+        return {};
+    // A dock that hides itself slides off the screen and back: it keeps the
+    // edge it was last seen against, so that the bar does not jump to that
+    // edge and back each time.
+    const PanelStrut p = fromDockGeometry(geometryOnRoot(c, window, rootWindow(c)), root);
+    if (reservesAny(p)) {
+        m_dockEdges[window] = p;
+        return p;
+    }
+    const auto known = m_dockEdges.find(window);
+    return known != m_dockEdges.end() ? known->second : PanelStrut{};
+}
+
+std::vector<std::uint32_t> X11AppBar::panelClients()
+{
+    xcb_connection_t *c = m_connection;
+    std::vector<std::uint32_t> panels;
+    for (const std::uint32_t window : read32(c, rootWindow(c), m_atoms->clientList, XCB_ATOM_WINDOW)) {
+        if (m_reserved && window == m_reserved->window)
+            continue;
+        const std::vector<std::uint32_t> types = read32(c, window, m_atoms->windowType, XCB_ATOM_ATOM);
+        if (std::find(types.begin(), types.end(), m_atoms->dock) != types.end() ||
+            !read32(c, window, m_atoms->strutPartial, XCB_ATOM_CARDINAL).empty() ||
+            !read32(c, window, m_atoms->strut, XCB_ATOM_CARDINAL).empty())
+            panels.push_back(window);
+    }
+    return panels;
 }
 
 std::vector<PanelStrut> X11AppBar::panels(std::uintptr_t ownWindow)
@@ -268,6 +342,10 @@ std::vector<PanelStrut> X11AppBar::panels(std::uintptr_t ownWindow)
         }
     };
     walk(root, kFrameLevels);
+    // Docks that are gone hold no edge any more.
+    std::erase_if(m_dockEdges, [&seen](const auto &dock) {
+        return std::find(seen.begin(), seen.end(), dock.first) == seen.end();
+    });
 
     // What the work area leaves out: a toolbar that no window announces.
     // Our own strip is in it too; where it accounts for an edge, that edge

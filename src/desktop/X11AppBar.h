@@ -4,6 +4,7 @@
 
 #include <QRect>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -41,9 +42,13 @@ private:
     };
     // What the window reserves: its strut, or as a dock the strip it lies in.
     PanelStrut reservedBy(std::uint32_t window, const QRect &root);
+    // The clients that are docks or have a strut, the bar itself left out.
+    std::vector<std::uint32_t> panelClients();
 
     xcb_connection_t *m_connection;
     std::unique_ptr<Atoms> m_atoms;
     std::optional<Reserved> m_reserved;
     std::unique_ptr<RootWatch> m_watch;
+    // The strip each dock without a strut was last seen in.
+    std::map<std::uint32_t, PanelStrut> m_dockEdges;
 };

@@ -112,3 +112,37 @@ xcb_window_t XcbProbe::makePanel(char edge, std::uint32_t size, bool managed)
     xcb_flush(m_c);
     return w;
 }
+
+xcb_window_t XcbProbe::makeDock(const QRect &rect)
+{
+    const xcb_window_t w = xcb_generate_id(m_c);
+    xcb_create_window(m_c, XCB_COPY_FROM_PARENT, w, m_root, int16_t(rect.x()), int16_t(rect.y()),
+                      uint16_t(rect.width()), uint16_t(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
+                        &dock);
+    // Placed where it asks, as a panel is: the position is the user's.
+    std::uint32_t hints[18] = {};
+    hints[0] = 1 | 4; // USPosition | PPosition
+    hints[1] = std::uint32_t(rect.x());
+    hints[2] = std::uint32_t(rect.y());
+    xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
+                        18, hints);
+    xcb_map_window(m_c, w);
+    xcb_flush(m_c);
+    return w;
+}
+
+void XcbProbe::move(xcb_window_t w, const QPoint &to)
+{
+    const std::uint32_t xy[2] = {std::uint32_t(to.x()), std::uint32_t(to.y())};
+    xcb_configure_window(m_c, w, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, xy);
+    xcb_flush(m_c);
+}
+
+QList<xcb_window_t> XcbProbe::clients()
+{
+    const std::vector<std::uint32_t> list = prop32(m_root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW);
+    return QList<xcb_window_t>(list.begin(), list.end());
+}

@@ -29,6 +29,8 @@ public:
     // A text property, as stored, whatever its type.
     QByteArray text(xcb_window_t w, const char *name);
     bool windowManagerRunning();
+    // The window manager's clients.
+    QList<xcb_window_t> clients();
     // The first desktop's; the bar is on all of them.
     QList<uint> workArea();
     QRect geometryOnRoot(xcb_window_t w);
@@ -38,6 +40,10 @@ public:
     // 1024x768 screen; the caller destroys it. Not managed: a window the
     // window manager leaves alone, as a taskbar it draws itself.
     xcb_window_t makePanel(char edge, std::uint32_t size, bool managed = true);
+    // A managed dock window without a strut, as a dock that hides itself.
+    xcb_window_t makeDock(const QRect &rect);
+    // Asks the window manager to move w.
+    void move(xcb_window_t w, const QPoint &to);
 
 private:
     xcb_connection_t *m_c = nullptr;

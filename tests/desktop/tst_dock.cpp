@@ -35,6 +35,7 @@ private Q_SLOTS:
     void everyWindowSkipsTaskbar();
     void openRaisesAndPutAwayHides();
     void tooltipOnTheInactiveBar();
+    void followsADockThatMoves();
 
 private:
     void makePanel(char edge, std::uint32_t size);
@@ -156,6 +157,39 @@ void TestDock::reservationGivenBack()
         QTRY_COMPARE(m_x->workArea(), QList<uint>({0, 32, 1024, 768 - 72}));
     }
     QTRY_COMPARE(m_x->workArea(), QList<uint>({0, 0, 1024, 728}));
+}
+
+// A dock without a strut that moves to the other edge after the bar docked
+// changes neither the client list nor the work area: its move must tell.
+// One that slides off the screen to hide itself still holds its edge.
+void TestDock::followsADockThatMoves()
+{
+    const xcb_window_t dock = m_x->makeDock(QRect(362, 720, 300, 48));
+    m_panels.push_back(dock);
+    // Put in place once the window manager has taken it on, which may
+    // place it elsewhere.
+    QTRY_VERIFY(m_x->clients().contains(dock));
+    m_x->move(dock, QPoint(362, 720));
+    QTRY_COMPARE(m_x->geometryOnRoot(dock), QRect(362, 720, 300, 48));
+    TTitleBar bar(*m_appBar);
+    bar.FormCreate(QGuiApplication::primaryScreen());
+    const auto w = xcb_window_t(bar.winId());
+    QTRY_COMPARE(m_x->geometryOnRoot(w), QRect(0, 0, 1024, 32));
+    // The changes the bar's own mapping makes on the root are over, so only
+    // the dock's move can tell.
+    QTRY_VERIFY(m_x->clients().contains(w));
+    QTest::qWait(300);
+
+    m_x->move(dock, QPoint(362, 0));
+    QTRY_COMPARE(m_x->geometryOnRoot(dock), QRect(362, 0, 300, 48));
+    QTRY_COMPARE(m_x->geometryOnRoot(w), QRect(0, 736, 1024, 32));
+    QCOMPARE(bar.barTop(), 736);
+
+    m_x->move(dock, QPoint(362, -60));
+    QTRY_COMPARE(m_x->geometryOnRoot(dock), QRect(362, -60, 300, 48));
+    QTest::qWait(300);
+    QCOMPARE(m_x->geometryOnRoot(w), QRect(0, 736, 1024, 32));
+    QCOMPARE(bar.barTop(), 736);
 }
 
 void TestDock::everyWindowSkipsTaskbar()
