@@ -134,16 +134,13 @@ public:
             break;
         }
         case XCB_CONFIGURE_NOTIFY:
-            if (watched(static_cast<const xcb_configure_notify_event_t *>(message)->window))
-                m_changed();
+            changedIfWatched(static_cast<const xcb_configure_notify_event_t *>(message));
             break;
         case XCB_MAP_NOTIFY:
-            if (watched(static_cast<const xcb_map_notify_event_t *>(message)->window))
-                m_changed();
+            changedIfWatched(static_cast<const xcb_map_notify_event_t *>(message));
             break;
         case XCB_UNMAP_NOTIFY:
-            if (watched(static_cast<const xcb_unmap_notify_event_t *>(message)->window))
-                m_changed();
+            changedIfWatched(static_cast<const xcb_unmap_notify_event_t *>(message));
             break;
         default:
             break;
@@ -155,6 +152,12 @@ private:
     bool watched(xcb_window_t window) const
     {
         return std::find(m_panels.begin(), m_panels.end(), window) != m_panels.end();
+    }
+
+    template <typename Event> void changedIfWatched(const Event *event)
+    {
+        if (watched(event->window))
+            m_changed();
     }
 
     // Asks for the moves, mapping and strut changes of the clients that are
@@ -263,8 +266,7 @@ PanelStrut X11AppBar::reservedBy(std::uint32_t window, const QRect &root)
         if (reservesAny(p))
             return p;
     }
-    const std::vector<std::uint32_t> types = read32(c, window, m_atoms->windowType, XCB_ATOM_ATOM);
-    if (std::find(types.begin(), types.end(), m_atoms->dock) == types.end())
+    if (!isDock(window))
         return {};
     // A dock that hides itself slides off the screen and back: it keeps the
     // edge it was last seen against, so that the bar does not jump to that
@@ -278,6 +280,12 @@ PanelStrut X11AppBar::reservedBy(std::uint32_t window, const QRect &root)
     return known != m_dockEdges.end() ? known->second : PanelStrut{};
 }
 
+bool X11AppBar::isDock(std::uint32_t window)
+{
+    const std::vector<std::uint32_t> types = read32(m_connection, window, m_atoms->windowType, XCB_ATOM_ATOM);
+    return std::find(types.begin(), types.end(), m_atoms->dock) != types.end();
+}
+
 std::vector<std::uint32_t> X11AppBar::panelClients()
 {
     xcb_connection_t *c = m_connection;
@@ -285,9 +293,7 @@ std::vector<std::uint32_t> X11AppBar::panelClients()
     for (const std::uint32_t window : read32(c, rootWindow(c), m_atoms->clientList, XCB_ATOM_WINDOW)) {
         if (m_reserved && window == m_reserved->window)
             continue;
-        const std::vector<std::uint32_t> types = read32(c, window, m_atoms->windowType, XCB_ATOM_ATOM);
-        if (std::find(types.begin(), types.end(), m_atoms->dock) != types.end() ||
-            !read32(c, window, m_atoms->strutPartial, XCB_ATOM_CARDINAL).empty() ||
+        if (isDock(window) || !read32(c, window, m_atoms->strutPartial, XCB_ATOM_CARDINAL).empty() ||
             !read32(c, window, m_atoms->strut, XCB_ATOM_CARDINAL).empty())
             panels.push_back(window);
     }

@@ -42,6 +42,7 @@ private:
     };
     // What the window reserves: its strut, or as a dock the strip it lies in.
     PanelStrut reservedBy(std::uint32_t window, const QRect &root);
+    bool isDock(std::uint32_t window);
     // The clients that are docks or have a strut, the bar itself left out.
     std::vector<std::uint32_t> panelClients();
 

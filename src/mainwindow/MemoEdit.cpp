@@ -123,49 +123,39 @@ bool MemoEdit::startsPiece(const QTextBlock &block) const
     return previous.isValid() && mark != 0 && mark != pieceMark(previous);
 }
 
+QString MemoEdit::withoutPieceBreaks(QString text, int from) const
+{
+    if (!m_hasPieces)
+        return text;
+    // The document holds one character for each break between pieces,
+    // where it keeps a line break; they go, in one pass.
+    const int to = from + static_cast<int>(text.size());
+    QChar *out = text.data();
+    const QChar *taken = text.constData();
+    for (QTextBlock block = document()->findBlock(from).next(); block.isValid() && block.position() <= to;
+         block = block.next()) {
+        if (!startsPiece(block))
+            continue;
+        const QChar *pieceBreak = text.constData() + (block.position() - 1 - from);
+        out = std::copy(taken, pieceBreak, out);
+        taken = pieceBreak + 1;
+    }
+    out = std::copy(taken, text.constData() + text.size(), out);
+    text.truncate(out - text.constData());
+    return text;
+}
+
 QString MemoEdit::textOf(int from, int to) const
 {
     QTextCursor range(document());
     range.setPosition(from);
     range.setPosition(to, QTextCursor::KeepAnchor);
-    const QString shown = range.selectedText();
-    if (!m_hasPieces)
-        return InputGuard::plainText(shown);
-
-    QString text;
-    text.reserve(shown.size());
-    qsizetype taken = 0;
-    for (QTextBlock block = document()->findBlock(from).next(); block.isValid() && block.position() <= to;
-         block = block.next()) {
-        if (!startsPiece(block))
-            continue;
-        const qsizetype pieceBreak = block.position() - 1 - from;
-        text.append(QStringView(shown).sliced(taken, pieceBreak - taken));
-        taken = pieceBreak + 1;
-    }
-    text.append(QStringView(shown).sliced(taken));
-    return InputGuard::plainText(std::move(text));
+    return InputGuard::plainText(withoutPieceBreaks(range.selectedText(), from));
 }
 
 QString MemoEdit::text() const
 {
-    QString text = toPlainText();
-    if (!m_hasPieces)
-        return text;
-    // The document's text holds one character for each break between
-    // pieces, where it keeps a line break; they go, in one pass.
-    QChar *out = text.data();
-    const QChar *from = text.constData();
-    for (QTextBlock block = document()->begin().next(); block.isValid(); block = block.next()) {
-        if (!startsPiece(block))
-            continue;
-        const QChar *pieceBreak = text.constData() + block.position() - 1;
-        out = std::copy(from, pieceBreak, out);
-        from = pieceBreak + 1;
-    }
-    out = std::copy(from, text.constData() + text.size(), out);
-    text.truncate(out - text.constData());
-    return text;
+    return withoutPieceBreaks(toPlainText(), 0);
 }
 
 void MemoEdit::setText(const QString &text)

@@ -31,6 +31,9 @@ public:
     // Longer ones are shown as pieces of at most this many characters,
     // ending after a blank where one is near the end.
     static constexpr qsizetype pieceLength = 8192;
+    // Texts of at least this many line breaks hold several lines in a
+    // block, as many as fit in pieceLength characters.
+    static constexpr qsizetype manyLines = 10000;
 
     explicit MemoEdit(QWidget *parent = nullptr);
 
@@ -39,10 +42,6 @@ public:
     // with toPlainText(). setText() raises textChanged once.
     QString text() const;
     void setText(const QString &text);
-
-    // Texts of at least this many line breaks hold several lines in a
-    // block, as many as fit in pieceLength characters.
-    static constexpr qsizetype manyLines = 10000;
 
     // Smaller limits, so that tests can show them with a few characters.
     void setPieceLimits(qsizetype longest, qsizetype piece, qsizetype lines = manyLines);
@@ -61,12 +60,15 @@ private:
     void splitLongParagraphs(QTextCursor &cursor, int from, int to);
     // The text of the document range, the breaks between pieces left out.
     QString textOf(int from, int to) const;
+    // text, the document's characters from position from on, without the
+    // breaks between pieces.
+    QString withoutPieceBreaks(QString text, int from) const;
 
     qsizetype m_longest = longestParagraph;
     qsizetype m_piece = pieceLength;
     qsizetype m_manyLines = manyLines;
-    // The last number given to a piece; a document that never had a piece
-    // reads as Qt reads it.
+    // The last number given to a piece.
     qint64 m_lastPiece = 0;
+    // A document without pieces reads as Qt reads it.
     bool m_hasPieces = false;
 };
