@@ -56,22 +56,27 @@ finish() {
     pid=""
 }
 
+# Waits, on a loaded machine too, until the active window is a dialog of the
+# given width (Japanese titles are not matched by name under every locale),
+# and leaves its id in WINDOW.
+wait_for_dialog() {
+    WIDTH=0
+    for _ in $(seq 1 150); do
+        eval "$(xdotool getactivewindow getwindowgeometry --shell 2>/dev/null)" || true
+        [ "$WIDTH" = "$1" ] && break
+        sleep 0.1
+    done
+    [ "$WIDTH" = "$1" ] || fail "$2 did not open"
+    sleep 0.2
+}
+
 # With the main window down: the application menu, then "開く(&O)", then a
 # double-click on the first record listed, which chooses it and closes the
 # chooser with OK.
 open_first_record() {
     click 40 $((32 + 10))
     xdotool key o
-    sleep 0.8
-    # The chooser is the active window once it is up: 313 pixels wide. (Its
-    # Japanese title is not matched by name under every locale.)
-    WIDTH=0
-    for _ in $(seq 1 50); do
-        eval "$(xdotool getactivewindow getwindowgeometry --shell 2>/dev/null)" || true
-        [ "$WIDTH" = 313 ] && break
-        sleep 0.1
-    done
-    [ "$WIDTH" = 313 ] || fail "the chooser did not open"
+    wait_for_dialog 313 "the chooser"
     # The first item of the list at (16, 16) inside the window.
     xdotool mousemove --window "$WINDOW" 56 24 click --repeat 2 --delay 80 1
     sleep 0.8

@@ -34,7 +34,7 @@ xdotool type --delay 20 "second line"
 sleep 0.3
 click "${ver_menu[@]}"
 xdotool key a
-sleep 0.8
+wait_for_dialog 249 "the version name dialog"
 xdotool key Return
 sleep 0.5
 [ -n "$shots" ] && import -window root "$shots/e2e-first-run.png"
