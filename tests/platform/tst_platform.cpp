@@ -141,6 +141,16 @@ private Q_SLOTS:
                                     << QStringLiteral("1/31/2005") << QStringLiteral("12/30/1899");
         QTest::newRow("British English") << QLocale(QLocale::English, QLocale::UnitedKingdom)
                                          << QStringLiteral("31/01/2005") << QStringLiteral("30/12/1899");
+        // Dates code page 932 cannot hold (other digits, direction marks)
+        // would fail the report's save: the Japanese form in ASCII digits.
+        QTest::newRow("Egyptian Arabic") << QLocale(QStringLiteral("ar_EG")) << QStringLiteral("2005/01/31")
+                                         << QStringLiteral("1899/12/30");
+        QTest::newRow("Persian") << QLocale(QStringLiteral("fa_IR")) << QStringLiteral("2005/01/31")
+                                 << QStringLiteral("1899/12/30");
+        QTest::newRow("Marathi") << QLocale(QStringLiteral("mr_IN")) << QStringLiteral("2005/01/31")
+                                 << QStringLiteral("1899/12/30");
+        QTest::newRow("Korean keeps its own") << QLocale(QStringLiteral("ko_KR")) << QStringLiteral("2005. 1. 31.")
+                                              << QStringLiteral("1899. 12. 30.");
     }
     void dateText()
     {
@@ -192,6 +202,7 @@ private Q_SLOTS:
         QTest::newRow("de_DE reads no US date") << "de_DE" << QStringLiteral("1/5/2026") << QDate();
         QTest::newRow("ja_JP reads no US date") << "ja_JP" << QStringLiteral("1/5/2026") << QDate();
         QTest::newRow("C reads no German date") << "C" << QStringLiteral("05.01.2026") << QDate();
+        QTest::newRow("ar_EG reads ASCII digits") << "ar_EG" << QStringLiteral("2026/01/05") << jan5;
     }
     void storedDates()
     {
@@ -220,20 +231,29 @@ private Q_SLOTS:
 
     void clockText_data()
     {
+        QTest::addColumn<QString>("locale");
         QTest::addColumn<QDateTime>("moment");
         QTest::addColumn<QString>("text");
+        const QDate day(2005, 1, 31);
         QTest::newRow("midnight has no time")
-            << QDateTime(QDate(2005, 1, 31), QTime(0, 0, 0)) << QStringLiteral("2005/01/31");
+            << "ja_JP" << QDateTime(day, QTime(0, 0, 0)) << QStringLiteral("2005/01/31");
         QTest::newRow("one second after")
-            << QDateTime(QDate(2005, 1, 31), QTime(0, 0, 1)) << QStringLiteral("2005/01/31 0:00:01");
-        QTest::newRow("afternoon") << QDateTime(QDate(2005, 1, 31), QTime(13, 5, 9))
+            << "ja_JP" << QDateTime(day, QTime(0, 0, 1)) << QStringLiteral("2005/01/31 0:00:01");
+        QTest::newRow("afternoon") << "ja_JP" << QDateTime(day, QTime(13, 5, 9))
                                    << QStringLiteral("2005/01/31 13:05:09");
+        QTest::newRow("Arabic digits") << "ar_EG" << QDateTime(day, QTime(13, 5, 9))
+                                       << QStringLiteral("2005/01/31 13:05:09");
+        QTest::newRow("Hangul time, own date")
+            << "ko_KR" << QDateTime(day, QTime(13, 5, 9)) << QStringLiteral("2005. 1. 31. 13:05:09");
+        QTest::newRow("German as it is")
+            << "de_DE" << QDateTime(day, QTime(13, 5, 9)) << QStringLiteral("31.01.2005 13:05:09");
     }
     void clockText()
     {
+        QFETCH(QString, locale);
         QFETCH(QDateTime, moment);
         QFETCH(QString, text);
-        QCOMPARE(DateText(QLocale(QLocale::Japanese, QLocale::Japan)).clockText(moment), text);
+        QCOMPARE(DateText(QLocale(locale)).clockText(moment), text);
     }
 
     void lineBreakMarkDecodesOnlyTheUpperCaseMark()
@@ -488,6 +508,65 @@ private Q_SLOTS:
         QVERIFY(file.setText(QStringLiteral("a"), QStringLiteral("j"), QStringLiteral("示")));
         QVERIFY(file.save());
         QCOMPARE(TestSupport::readFile(path), QByteArray("\xEF\xBB\xBF[a]\r\nk=表\r\nj=示\r\n"));
+    }
+
+    // A file without a mark is CP932 unless its bytes are UTF-8 beyond
+    // ASCII and no CP932: then it reads as UTF-8 and is written back in
+    // CP932 whole; one that CP932 cannot hold stays UTF-8 whole.
+    void encodingOfAFileWithoutMark_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QByteArray>("saved"); // after j=示 is added
+        const auto cp932 = [](const QString &text) {
+            return Cp932::encode(text);
+        };
+        QTest::newRow("UTF-8 Japanese") << QStringLiteral("[a]\r\nk=表と山田\r\n[b]\r\nx=ｱ\r\n").toUtf8()
+                                        << QStringLiteral("表と山田")
+                                        << cp932(QStringLiteral("[a]\r\nk=表と山田\r\nj=示\r\n[b]\r\nx=ｱ\r\n"));
+        QTest::newRow("CP932 Japanese") << cp932(QStringLiteral("[a]\r\nk=表と山田\r\n"))
+                                        << QStringLiteral("表と山田")
+                                        << cp932(QStringLiteral("[a]\r\nk=表と山田\r\nj=示\r\n"));
+        // é in UTF-8 is ﾃｩ in CP932: a file that is both stays CP932.
+        QTest::newRow("valid both ways stays CP932")
+            << QByteArray("[a]\r\nk=\xC3\xA9\r\n") << QStringLiteral("ﾃｩ")
+            << QByteArray("[a]\r\nk=\xC3\xA9\r\nj=\x8E\xA6\r\n");
+        QTest::newRow("ASCII") << QByteArray("[a]\r\nk=v\r\n") << QStringLiteral("v")
+                               << QByteArray("[a]\r\nk=v\r\nj=\x8E\xA6\r\n");
+        QTest::newRow("UTF-8 that CP932 cannot hold stays UTF-8")
+            << QStringLiteral("[a]\r\nk=表示です\r\n[b]\r\nh=한글\r\n").toUtf8() << QStringLiteral("表示です")
+            << QStringLiteral("[a]\r\nk=表示です\r\nj=示\r\n[b]\r\nh=한글\r\n").toUtf8();
+    }
+    void encodingOfAFileWithoutMark()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, read);
+        QFETCH(QByteArray, saved);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("f.ini"));
+        TestSupport::writeFile(path, file);
+        ProfileFile profile(path);
+        QVERIFY(profile.load());
+        QCOMPARE(profile.text(QStringLiteral("a"), QStringLiteral("k"), QString()), read);
+        QVERIFY(profile.setText(QStringLiteral("a"), QStringLiteral("j"), QStringLiteral("示")));
+        QVERIFY(profile.save());
+        QCOMPARE(TestSupport::readFile(path), saved);
+    }
+
+    // Converted elsewhere and changed nowhere here: the next save still
+    // writes it back in CP932, so no later write leaves a mix.
+    void aUtf8FileIsSavedInCp932EvenUnchanged()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("f.ini"));
+        // (山田 alone would be valid CP932 too, and stay as it is.)
+        const QString text = QStringLiteral("[application]\r\ncreator=山田です\r\n");
+        TestSupport::writeFile(path, text.toUtf8());
+        ProfileFile profile(path);
+        QVERIFY(profile.load());
+        QVERIFY(profile.isModified());
+        QVERIFY(profile.save());
+        QCOMPARE(TestSupport::readFile(path), Cp932::encode(text));
     }
 };
 

@@ -968,6 +968,25 @@ private Q_SLOTS:
         QCOMPARE(keptSpy.count(), kept ? 1 : 0);
     }
 
+    // A record converted to UTF-8 elsewhere opens with its text, and its
+    // next save is CP932 through and through, its application part too.
+    void aRecordConvertedToUtf8IsWrittenBackInCp932()
+    {
+        const QString text = QStringLiteral("[version]\r\ncount=1\r\nname0=1.0.0.0\r\ndate0=2026/12/15\r\n"
+                                            "[debug]\r\ncount0=1\r\ntext0-0=起動時に落ちる\r\n"
+                                            "date0-0=2026/12/15\r\n[application]\r\ncreator=山田です\r\n");
+        TestSupport::writeFile(pathOf(QStringLiteral("Tool")), text.toUtf8());
+        const auto r = makeRecord();
+        QVERIFY(r->LoadRecord(QStringLiteral("Tool")));
+        QCOMPARE(r->Versions().first().Debugs.first().Text, QStringLiteral("起動時に落ちる"));
+        r->SetDebugText(0, 0, QStringLiteral("起動時に落ちない"));
+        QVERIFY(r->SaveRecord());
+        QString expected = text;
+        expected.replace(QStringLiteral("落ちる"), QStringLiteral("落ちない"));
+        QCOMPARE(TestSupport::readFile(pathOf(QStringLiteral("Tool"))), Cp932::encode(expected));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("Tool.mod")});
+    }
+
     // Nothing is written over a change elsewhere when the save has nothing
     // to change: the other version stays as it is, with no copy.
     void changeElsewhereTheSaveLeavesAloneGetsNoCopy()
