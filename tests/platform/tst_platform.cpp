@@ -6,10 +6,20 @@
 #include "ProfileFile.h"
 #include "TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,7 +53,16 @@ class TestPlatform : public QObject
 {
     Q_OBJECT
 
+    // The state folder where writes in place keep their old bytes.
+    QTemporaryDir m_state;
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_state.isValid());
+        qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
+    }
+
     void encode_data()
     {
         QTest::addColumn<QString>("text");
@@ -495,6 +514,112 @@ private Q_SLOTS:
 #else
         QSKIP("needs a file size limit");
 #endif
+    }
+
+    // Killed in the middle of a write in place, 25 times at fixed-seed random
+    // moments: the file is whole, old or new, or its old bytes are offered
+    // back, and putting them back gives the old file.
+    void anInPlaceWriteKilledIsWholeOrOfferedBack()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("locked"));
+        QVERIFY(QDir().mkdir(folder));
+        const QString path = folder + QStringLiteral("/f.mod");
+        QByteArray before(4 << 20, 'a');
+        QByteArray after(5 << 20, 'b');
+        for (qsizetype i = 0; i < before.size(); i += 4096)
+            before[i] = '\n';
+        TestSupport::writeFile(path, before);
+        if (!lockFolder(folder)) {
+            unlockFolder(folder);
+            QSKIP("no way to make a folder refuse new files here");
+        }
+        const auto unlock = qScopeGuard([&folder] { unlockFolder(folder); });
+        // The moments spread over one whole write, as long as it takes here.
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(AtomicFile::write(path, after, QStringLiteral("x")));
+        const qint64 spanUs = clock.nsecsElapsed() / 1000 * 5 / 4;
+        QRandomGenerator random(21);
+        int whole = 0;
+        int offered = 0;
+        for (int kill = 0; kill < 25; ++kill) {
+            // Each round starts from the old file, with nothing kept aside.
+            TestSupport::writeFile(path, before);
+            const pid_t writer = fork();
+            if (writer == 0)
+                _exit(AtomicFile::write(path, kill % 2 ? after : before.left(1 << 20), QStringLiteral("x")) ? 0 : 1);
+            QThread::usleep(random.bounded(quint64(spanUs)));
+            ::kill(writer, SIGKILL);
+            waitpid(writer, nullptr, 0);
+
+            const QByteArray now = TestSupport::readFile(path);
+            const QList<AtomicFile::KeptCopy> copies = AtomicFile::keptCopies(folder);
+            QVERIFY(copies.size() <= 1);
+            const bool cut = !copies.isEmpty() && AtomicFile::isOfferedBack(copies.first());
+            if (!cut) {
+                QVERIFY2(now == before || now == after || now == before.left(1 << 20),
+                         qPrintable(QStringLiteral("round %1: the file was cut at %2 bytes with nothing "
+                                                   "offered back").arg(kill).arg(now.size())));
+                ++whole;
+            } else {
+                QCOMPARE(copies.first().recordPath, QFileInfo(path).absoluteFilePath());
+                QVERIFY(copies.first().bytes == before);
+                ++offered;
+            }
+            for (const AtomicFile::KeptCopy &copy : copies)
+                QVERIFY(QFile::remove(copy.path));
+        }
+        qInfo("%d kills left the file whole, %d cut it and offered it back", whole, offered);
+        QCOMPARE(whole + offered, 25);
+    }
+
+    // A copy whose write ended is not offered back; a missing, cut or
+    // changed file is.
+    void aKeptCopyIsOfferedBackOnlyForACutWrite_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // what the record holds at the start; "-" none
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("the write ended") << QByteArray("new bytes") << false;
+        QTest::newRow("cut short") << QByteArray("new by") << true;
+        QTest::newRow("emptied") << QByteArray() << true;
+        QTest::newRow("same size, other bytes") << QByteArray("new bytez") << true;
+        QTest::newRow("gone") << QByteArray("-") << true;
+    }
+    void aKeptCopyIsOfferedBackOnlyForACutWrite()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, offered);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("locked"));
+        QVERIFY(QDir().mkdir(folder));
+        const QString path = folder + QStringLiteral("/f.mod");
+        TestSupport::writeFile(path, "old bytes");
+        if (!lockFolder(folder)) {
+            unlockFolder(folder);
+            QSKIP("no way to make a folder refuse new files here");
+        }
+        // A write in place of the new bytes whose copy stayed: the copy is
+        // made before the write and removed after, so one made by hand
+        // stands for a crash in between.
+        QVERIFY(AtomicFile::write(path, "new bytes", QStringLiteral("x")));
+        QVERIFY(AtomicFile::keptCopies(folder).isEmpty());
+        const QString kept = AtomicFile::keptCopyFolder() + QStringLiteral("/hand.kept");
+        TestSupport::writeFile(kept, "quillbar in-place copy\n" + QFileInfo(path).absoluteFilePath().toUtf8() +
+                                         "\n9\n" +
+                                         QCryptographicHash::hash("new bytes", QCryptographicHash::Sha256).toHex() +
+                                         "\nold bytes");
+        unlockFolder(folder);
+        if (file == "-")
+            QVERIFY(QFile::remove(path));
+        else
+            TestSupport::writeFile(path, file);
+        const QList<AtomicFile::KeptCopy> copies = AtomicFile::keptCopies(folder);
+        QFile::remove(kept);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(copies.first().bytes, QByteArray("old bytes"));
+        QCOMPARE(AtomicFile::isOfferedBack(copies.first()), offered);
+        QVERIFY(AtomicFile::keptCopies(dir.path()).isEmpty());
     }
 
     void utf8FileGetsUtf8Text()
