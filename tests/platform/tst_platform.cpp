@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -572,6 +573,23 @@ private Q_SLOTS:
         }
         qInfo("%d kills left the file whole, %d cut it and offered it back", whole, offered);
         QCOMPARE(whole + offered, 25);
+    }
+
+    // The data written, the final step refused: a file that stays writable
+    // but cannot be replaced (append-only). That is a failure, and the file
+    // keeps its bytes, with nothing left beside it.
+    void aReplaceRefusedAfterTheWriteIsAFailure()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("f.mod"));
+        TestSupport::writeFile(path, "old bytes");
+        if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+a"), path}) != 0)
+            QSKIP("no append-only attribute here");
+        const QString outcome = written(path, "new bytes, written in full before the replace");
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-a"), path});
+        QCOMPARE(outcome, QStringLiteral("write failed"));
+        QCOMPARE(TestSupport::readFile(path), QByteArray("old bytes"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("f.mod")});
     }
 
     // A copy whose write ended is not offered back; a missing, cut or

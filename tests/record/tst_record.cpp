@@ -968,6 +968,44 @@ private Q_SLOTS:
         QCOMPARE(keptSpy.count(), kept ? 1 : 0);
     }
 
+    // A change elsewhere that keeps the size, in a record of hundreds of
+    // kilobytes, far from its start: still found, and kept beside.
+    void aSameSizeChangeDeepInALargeRecordIsFound_data()
+    {
+        QTest::addColumn<double>("where"); // of the file's length
+        QTest::newRow("near the start") << 0.01;
+        QTest::newRow("in the middle") << 0.5;
+        QTest::newRow("near the end") << 0.99;
+    }
+    void aSameSizeChangeDeepInALargeRecordIsFound()
+    {
+        QFETCH(double, where);
+        const QString name = QStringLiteral("Tool");
+        const auto r = makeRecord();
+        r->setAppName(name);
+        for (int i = 1; i < 200; ++i)
+            r->AddVersion(1, 0, i, 0);
+        for (int i = 0; i < 200; ++i)
+            r->SetDebugText(i, 0, QString(1000, QLatin1Char('a')));
+        QVERIFY(r->SaveRecord());
+        QByteArray bytes = TestSupport::readFile(r->recordPath());
+        QVERIFY(bytes.size() > 200000);
+        // The 'a' nearest the spot becomes a 'b': the same size, other bytes.
+        const qsizetype at = bytes.indexOf('a', qsizetype(bytes.size() * where) - 1000);
+        QVERIFY(at >= 0);
+        bytes[at] = 'b';
+        TestSupport::writeFile(r->recordPath(), bytes);
+        QSignalSpy keptSpy(r.get(), &Record::keptOtherVersion);
+
+        r->SetDebugText(0, 0, QStringLiteral("mine"));
+        QVERIFY(r->SaveRecord());
+
+        QCOMPARE(keptSpy.count(), 1);
+        const QStringList copies = QDir(m_dir->path()).entryList({name + QStringLiteral(" (*).mod")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(TestSupport::readFile(m_dir->filePath(copies.first())), bytes);
+    }
+
     // A record converted to UTF-8 elsewhere opens with its text, and its
     // next save is CP932 through and through, its application part too.
     void aRecordConvertedToUtf8IsWrittenBackInCp932()
