@@ -28,7 +28,7 @@ struct ReportChoices
     QDate until;     // ... the last day, null for no limit
     Order order = Order::Entry;
     Encoding encoding = Encoding::Cp932;
-    bool crlf = true; // UTF-8 only: CR LF, else LF
+    bool crlf = false; // UTF-8 only: CR LF, else LF
     bool bom = false; // UTF-8 only: a byte order mark first
 
     bool operator==(const ReportChoices &) const = default;

@@ -158,8 +158,6 @@ ResultOf<ReportChoices> choicesOf(const QCommandLineParser &parser, const Option
             return Out::failure(QStringLiteral("--encoding の「%1」は使えません（cp932 か utf-8）。")
                                     .arg(parser.value(o.encoding)));
         choices.encoding = *encoding;
-        // What a script on this side wants: LF, no byte order mark.
-        choices.crlf = false;
     }
     return Out::success(choices);
 }

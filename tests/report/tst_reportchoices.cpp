@@ -190,6 +190,7 @@ private Q_SLOTS:
                                             << QString();
         QTest::newRow("cp932: outside the code page refused") << c << outside << QByteArray() << "ï✅";
         c.encoding = ReportChoices::Encoding::Utf8;
+        c.crlf = true;
         QTest::newRow("utf-8, CR LF") << c << kana << QByteArray("\xe3\x81\x8b\xe3\x81\xaa\r\n\xe8\xa1\xa8\r\n")
                                       << QString();
         QTest::newRow("utf-8: outside cp932 kept")
@@ -207,6 +208,7 @@ private Q_SLOTS:
         // the file as the program has always written it.
         c.encoding = ReportChoices::Encoding::Cp932;
         c.crlf = false;
+        c.bom = true;
         QTest::newRow("cp932 ignores the UTF-8 choices") << c << kana << QByteArray("\x82\xa9\x82\xc8\r\n\x95\x5c\r\n")
                                                          << QString();
     }
@@ -263,7 +265,7 @@ private Q_SLOTS:
         c.since = day(3);
         c.order = Order::DateDescending;
         c.encoding = ReportChoices::Encoding::Utf8;
-        c.crlf = false;
+        c.crlf = true;
         c.bom = true;
         QVERIFY(ProfileFile::update(path, [&](ProfileFile &f) { return ReportChoicesFile::store(f, c); }));
         const QByteArray stored = TestSupport::readFile(path);
