@@ -29,7 +29,6 @@ QString withoutZone(QString format)
 }
 
 const QString japaneseForm = QStringLiteral("yyyy/MM/dd");
-const QString japaneseTime = QStringLiteral("H:mm:ss");
 
 // Whether code page 932 holds what the locale writes in this format: not so
 // for other digits (Arabic-Indic, Devanagari), direction marks or Hangul.
@@ -86,7 +85,10 @@ std::optional<QDate> parseYearFirst(QStringView text, QChar sep, qsizetype maxDi
 } // namespace
 
 DateText::DateText(const QLocale &locale)
-    : m_dateLocale(locale), m_timeLocale(locale), m_dateFormat(japaneseForm), m_timeFormat(japaneseTime)
+    // Literals, not the constants above: a DateText may be made before them,
+    // as a constant of another file.
+    : m_dateLocale(locale), m_timeLocale(locale), m_dateFormat(QStringLiteral("yyyy/MM/dd")),
+      m_timeFormat(QStringLiteral("H:mm:ss"))
 {
     if (usesJapaneseForm(locale))
         return;
