@@ -4,6 +4,7 @@
 #include "AppInformation.h"
 #include "BuildReport.h"
 #include "DateText.h"
+#include "FindCommand.h"
 #include "NativePath.h"
 #include "OutputTemplates.h"
 #include "ProfileFile.h"
@@ -34,6 +35,28 @@ bool writeToStandardOutput(const QByteArray &bytes)
            std::fflush(stdout) == 0;
 }
 
+// --find, with grep's exit status: 2 for every error.
+int find(const QCommandLineParser &parser, const QCommandLineOption &findOption,
+         const QCommandLineOption &dirOption, const QCommandLineOption &outOption)
+{
+    if (!parser.positionalArguments().isEmpty() || parser.isSet(outOption)) {
+        fail(QStringLiteral("--find にはアプリケーション名も --out も指定できません。"));
+        return 2;
+    }
+    const QString dir =
+        parser.isSet(dirOption) ? parser.value(dirOption) : QCoreApplication::applicationDirPath();
+    const auto out = [](const QByteArray &line) {
+        return std::fwrite(line.constData(), 1, line.size(), stdout) == static_cast<size_t>(line.size());
+    };
+    const int status =
+        FindCommand::run(parser.value(findOption), dir, out, [](const QString &message) { fail(message); });
+    if (std::fflush(stdout) != 0) {
+        fail(ReportFile::writeError());
+        return 2;
+    }
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -59,11 +82,22 @@ int main(int argc, char **argv)
     const QCommandLineOption outOption(QStringLiteral("out"),
                                        QStringLiteral("レポートを書き込むファイル（既定は標準出力）。"),
                                        QStringLiteral("FILE"));
+    const QCommandLineOption findOption(
+        QStringLiteral("find"),
+        QStringLiteral(
+            "NAME の代わりに、フォルダーのすべての記録から TEXT を探し、見つかったデバッグを一行ずつ"
+            "「アプリケーション<TAB>バージョン<TAB>No n<TAB>日付<TAB>行」の形で UTF-8 で書きます。"
+            "終了コードは見つかれば 0、なければ 1、エラーは 2 です。"),
+        QStringLiteral("TEXT"));
     parser.addOption(dirOption);
     parser.addOption(outOption);
+    parser.addOption(findOption);
     parser.addPositionalArgument(QStringLiteral("NAME"),
                                  QStringLiteral("アプリケーション名（.mod を付けない）。"));
     parser.process(app);
+
+    if (parser.isSet(findOption))
+        return find(parser, findOption, dirOption, outOption);
 
     const QStringList names = parser.positionalArguments();
     if (names.size() != 1)
