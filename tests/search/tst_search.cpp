@@ -458,9 +458,14 @@ private Q_SLOTS:
     // one's hits and end are told.
     void tellsOnlyTheLatestSearch()
     {
+        // Enough entries that the first search is still going when the next
+        // key comes.
+        QStringList many;
+        for (int j = 0; j < 2000; ++j)
+            many << QStringLiteral("apple %1").arg(j);
         for (int n = 0; n < 20; ++n)
             write(QStringLiteral("R%1").arg(n, 2, 10, QLatin1Char('0')),
-                  recordFile({{"1.0.0.0", {"apple", "apricot", "banana"}}}));
+                  recordFile({{"1.0.0.0", many + QStringList{"apricot", "banana"}}}));
         BackgroundSearch search(m_dir->path(), DateText(QLocale::c()));
         QSignalSpy found(&search, &BackgroundSearch::found);
         QSignalSpy finished(&search, &BackgroundSearch::finished);
@@ -469,13 +474,15 @@ private Q_SLOTS:
         // second is dropped before it runs.
         search.start(QStringLiteral("a"), open);
         QVERIFY(found.wait(10000));
+        // What the first search told before the next key stays told.
+        const qsizetype endsBefore = finished.size();
         found.clear();
         search.start(QStringLiteral("ap"), open);
         search.start(QStringLiteral("apr"), open);
         QVERIFY(search.isRunning());
         QVERIFY(finished.wait(10000));
         QVERIFY(!search.isRunning());
-        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.size(), endsBefore + 1);
         SearchHits hits;
         for (const QList<QVariant> &told : found)
             hits += told.front().value<SearchHits>();
@@ -485,16 +492,16 @@ private Q_SLOTS:
 
         // Nothing typed ends at once; a cancelled search tells nothing more.
         search.start(QString(), open);
-        QCOMPARE(finished.size(), 2);
+        QCOMPARE(finished.size(), endsBefore + 2);
         found.clear();
         search.start(QStringLiteral("banana"), open);
         search.cancel();
         search.start(QStringLiteral("apple"), open);
         QVERIFY(finished.wait(10000));
-        QCOMPARE(finished.size(), 3);
+        QCOMPARE(finished.size(), endsBefore + 3);
         for (const QList<QVariant> &told : found)
             for (const SearchHit &hit : told.front().value<SearchHits>())
-                QCOMPARE(hit.line.right(5), QStringLiteral("apple"));
+                QVERIFY2(hit.line.contains(QStringLiteral("apple")), qPrintable(hit.line));
     }
 };
 
