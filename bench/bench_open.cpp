@@ -8,6 +8,7 @@
 // is that case's alone. `bench_open NAME FOLDER` opens FOLDER/NAME.mod once.
 #include "DateText.h"
 #include "MainForm.h"
+#include "ProcStatus.h"
 #include "Prompts.h"
 #include "Record.h"
 
@@ -61,19 +62,6 @@ QByteArray fileFor(const QString &kind)
            line + QByteArrayLiteral("\r\ndate0-0=2026/12/16\r\n");
 }
 
-// The peak resident size of this process image. getrusage() would report
-// the parent's peak too, which survives the exec.
-long peakKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
 int runOne(QApplication &app, const QString &name, const QString &dir)
 {
     const QString kind = name.section(QLatin1Char('-'), 0, 0);
@@ -83,7 +71,7 @@ int runOne(QApplication &app, const QString &name, const QString &dir)
     TMainBody window(record, prompts);
     window.show();
     app.processEvents();
-    const long before = peakKb();
+    const long before = ProcStatus::kb("VmHWM");
 
     QElapsedTimer t;
     t.start();
@@ -92,7 +80,7 @@ int runOne(QApplication &app, const QString &name, const QString &dir)
     window.Document->repaint();
     app.processEvents();
     const double ms = t.nsecsElapsed() / 1e6;
-    const double peak = peakKb() / 1024.0;
+    const double peak = ProcStatus::kb("VmHWM") / 1024.0;
 
     // One key typed at the end of the text, until the entry holds it.
     window.Document->moveCursor(QTextCursor::End);

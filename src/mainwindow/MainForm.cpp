@@ -8,11 +8,13 @@
 #include "LineBreaks.h"
 #include "MainMenu.h"
 #include "MemoEdit.h"
+#include "MemoSelection.h"
 #include "Output.h"
 #include "ProfileFile.h"
 #include "Prompts.h"
 #include "Record.h"
 #include "ReportCommands.h"
+#include "SearchPanel.h"
 #include "SmallDialog.h"
 #include "StartupRegistration.h"
 #include "StatusPanels.h"
@@ -169,6 +171,7 @@ TMainBody::TMainBody(Record &record, Prompts &prompts, QWidget *parent)
 
     buildControls();
     buildPopups();
+    buildSearch();
     resize(clientWidth, clientHeight + menuBarHeight);
 
     // 10 ms and running, as the form has it; the program's clock takes the
@@ -300,6 +303,20 @@ void TMainBody::buildPopups()
     connect(DateDeb, &QAction::triggered, this, &TMainBody::DateDebClick);
 }
 
+void TMainBody::buildSearch()
+{
+    m_searchPanel = new SearchPanel(m_record, this);
+    m_find = new QAction(findPicture(), QStringLiteral("検索(&F)..."), this);
+    m_find->setObjectName(QStringLiteral("Find"));
+    m_find->setShortcut(QKeySequence::Find);
+    m_find->setShortcutContext(Qt::WindowShortcut);
+    // Beside Open, which it also is.
+    menu->N4->insertAction(menu->Save2, m_find);
+    addAction(m_find);
+    connect(m_find, &QAction::triggered, m_searchPanel, &SearchPanel::popUp);
+    connect(m_searchPanel, &SearchPanel::chosen, this, &TMainBody::openFound);
+}
+
 void TMainBody::setDialogs(const Dialogs &dialogs)
 {
     m_dialogs = dialogs;
@@ -407,10 +424,41 @@ void TMainBody::Open2Click()
     TFileForm *form = m_dialogs.fileForm;
     if (!form || !confirmed(*form))
         return;
+    openRecord(applicationNameOf(form->fileName()));
+}
+
+bool TMainBody::openRecord(const QString &name)
+{
     if (!shown(m_record.SaveUnlessUntouched()))
-        return;
-    if (const Result loaded = m_record.LoadRecord(applicationNameOf(form->fileName())); !loaded)
+        return false;
+    if (const Result loaded = m_record.LoadRecord(name); !loaded) {
         m_prompts.error(loaded.error);
+        return false;
+    }
+    return true;
+}
+
+void TMainBody::openFound(const SearchHit &hit)
+{
+    if (hit.appName != m_record.AppName() && !openRecord(hit.appName))
+        return;
+    showFound(hit);
+}
+
+void TMainBody::showFound(const SearchHit &hit)
+{
+    // The record may have changed since it was searched: an entry no longer
+    // there is not shown.
+    const QList<TVersion> &versions = m_record.Versions();
+    if (hit.version >= versions.size() || hit.entry >= versions[hit.version].Debugs.size())
+        return;
+    Ver->setCurrentIndex(hit.version);
+    RefreshView(ViewMode::keep, ViewMode::first);
+    Debug->setCurrentIndex(hit.entry);
+    RefreshView(ViewMode::keep, ViewMode::keep);
+    const QString &text = versions[hit.version].Debugs[hit.entry].Text;
+    selectInMemo(*Document, text, hit.textFrom, hit.textLength);
+    Document->setFocus(Qt::OtherFocusReason);
 }
 
 void TMainBody::Save1Click()

@@ -30,6 +30,8 @@ struct MainMenuItems;
 class TAboutBox;
 class TCalForm;
 class ReportCommands;
+class SearchPanel;
+struct SearchHit;
 class TFileForm;
 class TInputForm;
 class TOutSetForm;
@@ -103,6 +105,13 @@ public:
     void setRescueFolders(QStringList folders) { m_rescueFolders = std::move(folders); }
     const QStringList &rescueFolders() const { return m_rescueFolders; }
 
+    // Shows an entry found by the search, in the open record: its version
+    // and entry selected, and the match selected in the memo.
+    void showFound(const SearchHit &hit);
+    SearchPanel *searchPanel() const { return m_searchPanel; }
+    // "検索(&F)", Ctrl+F.
+    QAction *findAction() const { return m_find; }
+
     void setClockText(const QString &text);
     QString panelText(int panel) const;
 
@@ -169,6 +178,9 @@ public Q_SLOTS:
     void About1Click();
     void H1Click();
     void M1Click();
+    // Opens the record of an entry found (saving the open one first, as
+    // Open does) and shows the entry.
+    void openFound(const SearchHit &hit);
 
 Q_SIGNALS:
     // The user ended the program from the menu.
@@ -177,6 +189,10 @@ Q_SIGNALS:
 private:
     void buildControls();
     void buildPopups();
+    void buildSearch();
+    // Open's work once a name is chosen: the open record saved, the other
+    // one read. False when either failed (the error box said so).
+    bool openRecord(const QString &name);
     void FormDestroy();
     void connectMainMenu();
     // Shows the error box of a failed save; true when the record is safe.
@@ -210,6 +226,8 @@ private:
     UrlOpener m_urlOpener;
     QStringList m_rescueFolders;
     std::unique_ptr<ReportCommands> m_report;
+    SearchPanel *m_searchPanel = nullptr;
+    QAction *m_find = nullptr;
     QTimer *m_autoSave;
     int m_autoSaveDelay;
     int m_autoSaveLatest;

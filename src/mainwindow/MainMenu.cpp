@@ -228,6 +228,16 @@ QMenu *menu(QMenuBar *bar, const char *name, const QString &caption)
 
 } // namespace
 
+QIcon findPicture()
+{
+    return picture([](QPainter &p) {
+        p.setBrush(kPaper);
+        p.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+        p.setPen(QPen(kBlue, 2.5));
+        p.drawLine(QPointF(9.5, 9.5), QPointF(14, 14));
+    });
+}
+
 QList<QIcon> ImageList1()
 {
     return {openPicture(),       savePicture(),   renamePicture(),  infoPicture(),     newPicture(),

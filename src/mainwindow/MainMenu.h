@@ -44,5 +44,8 @@ struct MainMenuItems
 // output menu, register, unregister, about, web page, mail.
 QList<QIcon> ImageList1();
 
+// The picture of the search's entry, "検索(&F)...", drawn as the others are.
+QIcon findPicture();
+
 // Fills the menu bar with the four menus.
 MainMenuItems buildMainMenu(QMenuBar *MainMenu1);

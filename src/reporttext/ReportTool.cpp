@@ -4,6 +4,7 @@
 #include "AppInformation.h"
 #include "BuildReport.h"
 #include "DateText.h"
+#include "FindCommand.h"
 #include "NativePath.h"
 #include "OutputTemplates.h"
 #include "ProfileFile.h"
@@ -65,15 +66,21 @@ struct Options
                                      "各バージョンの中の順序: entry（入力順、既定）、date（日付の古い順）、"
                                      "date-desc（日付の新しい順）。同じ日付は入力順のまま。",
                                      "ORDER");
-    QCommandLineOption encoding = option(
-        {"encoding"}, "cp932（既定、改行 CR LF）または utf-8（改行 LF、BOM なし）。", "ENCODING");
+    QCommandLineOption encoding =
+        option({"encoding"}, "cp932（既定、改行 CR LF）または utf-8（改行 LF、BOM なし）。", "ENCODING");
+    QCommandLineOption find =
+        option({"find"},
+               "NAME の代わりに、フォルダーのすべての記録から TEXT を探し、見つかったデバッグを"
+               "一行ずつ「アプリケーション<TAB>バージョン<TAB>No n<TAB>日付<TAB>行」の形で "
+               "UTF-8 で書きます。",
+               "TEXT");
     QCommandLineOption templates =
-        option({"templates"}, "テンプレート集のファイル。そのテンプレートを Quillbar.ini のものに重ねて使います。",
-               "FILE");
+        option({"templates"},
+               "テンプレート集のファイル。そのテンプレートを Quillbar.ini のものに重ねて使います。", "FILE");
 
     QList<QCommandLineOption> all() const
     {
-        return {help, dir, out, version, from, to, since, until, sort, encoding, templates};
+        return {help, dir, out, version, from, to, since, until, sort, encoding, templates, find};
     }
 };
 
@@ -93,6 +100,7 @@ QString helpText(const Options &options)
         width = std::max(width, signature(o).size());
     QString text = QStringLiteral(
         "使い方: quillbar-report [オプション] NAME\n"
+        "        quillbar-report --find TEXT [--dir DIR]\n"
         "\n"
         "記録 NAME のレポートを、記録ファイル NAME.mod と出力設定 Quillbar.ini から作ります。\n"
         "オプションがなければ、プログラムの「出力」の既定と同じバイト列です\n"
@@ -104,12 +112,15 @@ QString helpText(const Options &options)
     for (const QCommandLineOption &o : options.all())
         text += QStringLiteral("  ") + signature(o).leftJustified(width + 2) + o.description() +
                 QLatin1Char('\n');
-    text += QStringLiteral("\n"
-                           "引数:\n"
-                           "  NAME  アプリケーション名（.mod を付けない）。\n"
-                           "\n"
-                           "--version、--from と --to、--since と --until のうち一つを選べます。\n"
-                           "終了コード: 0 成功、1 記録を読めない・書き込めない、2 オプションが正しくない。\n");
+    text +=
+        QStringLiteral("\n"
+                       "引数:\n"
+                       "  NAME  アプリケーション名（.mod を付けない）。\n"
+                       "\n"
+                       "--version、--from と --to、--since と --until のうち一つを選べます。\n"
+                       "終了コード: 0 成功、1 記録を読めない・書き込めない、2 オプションが正しくない。\n"
+                       "--find の終了コードは grep と同じです: 0 見つかった、1 見つからない、2 エラー\n"
+                       "（読めない記録があったときも 2。その記録は一行で知らせ、ほかの記録は探します）。\n");
     return text;
 }
 
@@ -122,7 +133,8 @@ ResultOf<ReportChoices> choicesOf(const QCommandLineParser &parser, const Option
     const bool byRange = parser.isSet(o.from) || parser.isSet(o.to);
     const bool byDates = parser.isSet(o.since) || parser.isSet(o.until);
     if (int(byVersion) + int(byRange) + int(byDates) > 1)
-        return Out::failure(QStringLiteral("--version、--from/--to、--since/--until は一つだけ指定できます。"));
+        return Out::failure(
+            QStringLiteral("--version、--from/--to、--since/--until は一つだけ指定できます。"));
     if (byVersion) {
         choices.scope = ReportChoices::Scope::Version;
         choices.version = parser.value(o.version);
@@ -132,7 +144,8 @@ ResultOf<ReportChoices> choicesOf(const QCommandLineParser &parser, const Option
         choices.to = parser.value(o.to);
     } else if (byDates) {
         choices.scope = ReportChoices::Scope::Dates;
-        for (const auto &[opt, day] : {std::pair{&o.since, &choices.since}, std::pair{&o.until, &choices.until}}) {
+        for (const auto &[opt, day] :
+             {std::pair{&o.since, &choices.since}, std::pair{&o.until, &choices.until}}) {
             if (!parser.isSet(*opt))
                 continue;
             const std::optional<QDate> read = ReportChoiceText::day(parser.value(*opt));
@@ -162,6 +175,26 @@ ResultOf<ReportChoices> choicesOf(const QCommandLineParser &parser, const Option
     return Out::success(choices);
 }
 
+// --find, with grep's exit status: 2 for every error.
+int find(const QCommandLineParser &parser, const Options &o)
+{
+    for (const QCommandLineOption *other :
+         {&o.out, &o.version, &o.from, &o.to, &o.since, &o.until, &o.sort, &o.encoding, &o.templates})
+        if (parser.isSet(*other))
+            return fail(QStringLiteral("--find には --dir のほかのオプションを指定できません。"), usageExit);
+    if (!parser.positionalArguments().isEmpty())
+        return fail(QStringLiteral("--find にはアプリケーション名を指定できません。"), usageExit);
+    const QString dir = parser.isSet(o.dir) ? parser.value(o.dir) : QCoreApplication::applicationDirPath();
+    const auto out = [](const QByteArray &line) {
+        return std::fwrite(line.constData(), 1, line.size(), stdout) == static_cast<size_t>(line.size());
+    };
+    const int status =
+        FindCommand::run(parser.value(o.find), dir, out, [](const QString &message) { fail(message); });
+    if (std::fflush(stdout) != 0)
+        return fail(ReportFile::writeError(), usageExit);
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -184,6 +217,9 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    if (parser.isSet(o.find))
+        return find(parser, o);
+
     const QStringList names = parser.positionalArguments();
     if (names.size() != 1)
         return fail(
@@ -192,8 +228,7 @@ int main(int argc, char **argv)
     if (!choices)
         return fail(choices.error, usageExit);
     const QString name = names.constFirst();
-    const QString dir =
-        parser.isSet(o.dir) ? parser.value(o.dir) : QCoreApplication::applicationDirPath();
+    const QString dir = parser.isSet(o.dir) ? parser.value(o.dir) : QCoreApplication::applicationDirPath();
 
     Record record(dir, DateText());
     const QString recordPath = record.recordPath(name);
@@ -221,12 +256,13 @@ int main(int argc, char **argv)
     AppInformationFile::read(recordFile, info);
     info.company = OutputSettingsFile::company(settings);
 
-    const QString report =
-        BuildReport(selected.value, record.AppName(), templates, info, record.dateText());
-    const ResultOf<QByteArray> bytes = ReportFile::bytes(report, choices.value, [](const QString &characters) {
-        return QStringLiteral("「%1」はコード ページ 932 で書けない文字です。--encoding utf-8 なら書けます。")
-            .arg(characters);
-    });
+    const QString report = BuildReport(selected.value, record.AppName(), templates, info, record.dateText());
+    const ResultOf<QByteArray> bytes =
+        ReportFile::bytes(report, choices.value, [](const QString &characters) {
+            return QStringLiteral(
+                       "「%1」はコード ページ 932 で書けない文字です。--encoding utf-8 なら書けます。")
+                .arg(characters);
+        });
     if (!bytes)
         return fail(bytes.error);
 

@@ -169,7 +169,7 @@ private Q_SLOTS:
         QCOMPARE(
             layout,
             (QStringList{
-                QStringLiteral("N4:アプリケーション(&A)[Open1:開く(&O),Save2:保存(&S),N5:-,CN1:名前変更(&C),"
+                QStringLiteral("N4:アプリケーション(&A)[Open1:開く(&O),Find:検索(&F)...,Save2:保存(&S),N5:-,CN1:名前変更(&C),"
                                "I2:情報入力(&I),N6:-,New1:新規作成(&N),N7:-,X2:終了(&X)]"),
                 QStringLiteral("O3:出力(&O)[O4:出力(&O),A1:仮出力(&A),N2:-,M3:出力メニュー(&M)]"),
                 QStringLiteral(

@@ -60,15 +60,7 @@ QStringList numbered(int n)
 }
 
 // Text as a person types it: key events carrying the characters.
-void type(QWidget *widget, const QString &text)
-{
-    for (const QChar ch : text) {
-        if (ch == QLatin1Char('\n'))
-            QTest::keyClick(widget, Qt::Key_Return);
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
+const auto type = &TestSupport::typeText;
 
 } // namespace
 

@@ -58,4 +58,14 @@ QString summary(const QList<TVersion> &versions)
     return out.join(QStringLiteral(" | "));
 }
 
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char('\n'))
+            QTest::keyClick(widget, Qt::Key_Return);
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
 } // namespace TestSupport

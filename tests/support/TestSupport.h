@@ -10,6 +10,7 @@
 #endif
 
 struct TVersion;
+class QWidget;
 
 // Shared helpers of the test executables.
 namespace TestSupport {
@@ -49,5 +50,9 @@ template <typename F> auto withFullDisk(F write)
 // One line per record, easy to compare and to read in a failure message:
 // name@date[text@date,...] for each version, joined by " | ".
 QString summary(const QList<TVersion> &versions);
+
+// Text as a person types it into widget: a key event carrying each character
+// (Japanese ones too), Return for a line break.
+void typeText(QWidget *widget, const QString &text);
 
 } // namespace TestSupport

@@ -1,0 +1,2 @@
+[version]
+count=99999999
