@@ -223,9 +223,13 @@ QWidget *TOutSetForm::reportPage()
     m_to = versionList("ScopeTo");
     m_sinceOn = new QCheckBox;
     m_sinceOn->setObjectName(QStringLiteral("ScopeSinceOn"));
+    m_sinceOn->setToolTip(QStringLiteral("始めの日を指定する"));
+    m_sinceOn->setAccessibleName(m_sinceOn->toolTip());
     m_since = dayEdit("ScopeSince");
     m_untilOn = new QCheckBox;
     m_untilOn->setObjectName(QStringLiteral("ScopeUntilOn"));
+    m_untilOn->setToolTip(QStringLiteral("終わりの日を指定する"));
+    m_untilOn->setAccessibleName(m_untilOn->toolTip());
     m_until = dayEdit("ScopeUntil");
     const auto row = [&](int r, QWidget *first, std::initializer_list<QWidget *> rest) {
         scopeGrid->addWidget(first, r, 0);
@@ -235,12 +239,12 @@ QWidget *TOutSetForm::reportPage()
         line->addStretch();
         scopeGrid->addLayout(line, r, 1);
     };
-    row(0, choice(m_scope, int(Scope::Whole), "ScopeWhole", QStringLiteral("記録全体")), {});
-    row(1, choice(m_scope, int(Scope::Version), "ScopeOneVersion", QStringLiteral("一つのバージョン")),
+    row(0, choice(m_scope, int(Scope::Whole), "ScopeWhole", QStringLiteral("記録全体(&W)")), {});
+    row(1, choice(m_scope, int(Scope::Version), "ScopeOneVersion", QStringLiteral("一つのバージョン(&V)")),
         {m_version});
-    row(2, choice(m_scope, int(Scope::Versions), "ScopeVersions", QStringLiteral("バージョンの範囲")),
+    row(2, choice(m_scope, int(Scope::Versions), "ScopeVersions", QStringLiteral("バージョンの範囲(&R)")),
         {m_from, new QLabel(QStringLiteral("から")), m_to, new QLabel(QStringLiteral("まで"))});
-    row(3, choice(m_scope, int(Scope::Dates), "ScopeDates", QStringLiteral("デバッグの日付")),
+    row(3, choice(m_scope, int(Scope::Dates), "ScopeDates", QStringLiteral("デバッグの日付(&D)")),
         {m_sinceOn, m_since, new QLabel(QStringLiteral("から")), m_untilOn, m_until,
          new QLabel(QStringLiteral("まで"))});
     scopeGrid->setColumnStretch(1, 1);
@@ -253,11 +257,11 @@ QWidget *TOutSetForm::reportPage()
     auto *orderBox = new QGroupBox(QStringLiteral("各バージョンの中の順序"), page);
     auto *orderLine = new QHBoxLayout(orderBox);
     m_order = new QButtonGroup(this);
-    orderLine->addWidget(choice(m_order, int(Order::Entry), "OrderEntry", QStringLiteral("入力順")));
+    orderLine->addWidget(choice(m_order, int(Order::Entry), "OrderEntry", QStringLiteral("入力順(&E)")));
     orderLine->addWidget(
-        choice(m_order, int(Order::DateAscending), "OrderDate", QStringLiteral("日付の古い順")));
+        choice(m_order, int(Order::DateAscending), "OrderDate", QStringLiteral("日付の古い順(&O)")));
     orderLine->addWidget(
-        choice(m_order, int(Order::DateDescending), "OrderDateDesc", QStringLiteral("日付の新しい順")));
+        choice(m_order, int(Order::DateDescending), "OrderDateDesc", QStringLiteral("日付の新しい順(&N)")));
     orderLine->addStretch();
     layout->addWidget(orderBox);
 
@@ -268,12 +272,12 @@ QWidget *TOutSetForm::reportPage()
     m_lineEnd = new QComboBox;
     m_lineEnd->setObjectName(QStringLiteral("LineEnd"));
     m_lineEnd->addItems({QStringLiteral("改行 LF"), QStringLiteral("改行 CR LF")});
-    m_bom = new QCheckBox(QStringLiteral("BOM を付ける"));
+    m_bom = new QCheckBox(QStringLiteral("BOM を付ける(&B)"));
     m_bom->setObjectName(QStringLiteral("Bom"));
     encodingGrid->addWidget(choice(m_encoding, int(Encoding::Cp932), "EncodingCp932",
-                                   QStringLiteral("シフト JIS（コード ページ 932）、改行 CR LF")),
+                                   QStringLiteral("シフト JIS（コード ページ 932）、改行 CR LF(&J)")),
                             0, 0, 1, 4);
-    encodingGrid->addWidget(choice(m_encoding, int(Encoding::Utf8), "EncodingUtf8", QStringLiteral("UTF-8")),
+    encodingGrid->addWidget(choice(m_encoding, int(Encoding::Utf8), "EncodingUtf8", QStringLiteral("UTF-8(&U)")),
                             1, 0);
     encodingGrid->addWidget(m_lineEnd, 1, 1);
     encodingGrid->addWidget(m_bom, 1, 2);

@@ -1311,6 +1311,34 @@ private Q_SLOTS:
         QVERIFY(!page<QDateEdit>("ScopeUntil")->isEnabled());
     }
 
+    // The keyboard alone reaches the page and its choices.
+    void reportPageByKeyboard()
+    {
+        m_settings->show();
+        QApplication::setActiveWindow(m_settings.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_settings.get()));
+        auto *pages = control<QTabWidget>(m_settings.get(), "PageControl1");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(pages->currentIndex(), 2);
+        for (const char *name : {"ScopeOneVersion", "OrderDateDesc", "EncodingUtf8", "Bom"}) {
+            auto *button = m_settings->findChild<QAbstractButton *>(QLatin1String(name));
+            const qsizetype amp = button->text().indexOf(QLatin1Char('&'));
+            QVERIFY2(amp >= 0, name);
+            QTest::keyClick(QApplication::focusWidget(), button->text().at(amp + 1).toLatin1(), Qt::AltModifier);
+            // A mnemonic clicks the button a moment later, as a user sees it pressed.
+            QTRY_VERIFY2(button->isChecked(), name);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!m_settings->isVisible());
+        QCOMPARE(m_settings->result(), int(QDialog::Accepted));
+        const ReportChoices c = m_settings->storedChoices();
+        QCOMPARE(c.scope, ReportChoices::Scope::Version);
+        QCOMPARE(c.order, ReportChoices::Order::DateDescending);
+        QCOMPARE(c.encoding, ReportChoices::Encoding::Utf8);
+        QVERIFY(c.bom);
+    }
+
     // A version chosen that the open record lacks stays chosen.
     void storedVersionMissingFromTheRecordStaysChosen()
     {
