@@ -36,6 +36,7 @@ private Q_SLOTS:
     void openRaisesAndPutAwayHides();
     void tooltipOnTheInactiveBar();
     void followsADockThatMoves();
+    void topPanelThatGoesAway();
 
 private:
     void makePanel(char edge, std::uint32_t size);
@@ -190,6 +191,29 @@ void TestDock::followsADockThatMoves()
     QTest::qWait(300);
     QCOMPARE(m_x->geometryOnRoot(w), QRect(0, 736, 1024, 32));
     QCOMPARE(bar.barTop(), 736);
+}
+
+// The bar docked under a top panel goes back to the top edge when that
+// panel goes, although its own strip still reaches as deep as before.
+void TestDock::topPanelThatGoesAway()
+{
+    makePanel('T', 40);
+    makePanel('B', 40);
+    QTRY_COMPARE(m_x->workArea(), QList<uint>({0, 40, 1024, 768 - 80}));
+    TTitleBar bar(*m_appBar);
+    bar.FormCreate(QGuiApplication::primaryScreen());
+    const auto w = xcb_window_t(bar.winId());
+    QTRY_COMPARE(m_x->geometryOnRoot(w), QRect(0, 40, 1024, 32));
+    QTRY_COMPARE(m_x->workArea(), QList<uint>({0, 72, 1024, 768 - 72 - 40}));
+
+    xcb_destroy_window(m_x->connection(), m_panels.front());
+    m_panels.erase(m_panels.begin());
+    xcb_flush(m_x->connection());
+    QTRY_COMPARE(m_x->geometryOnRoot(w), QRect(0, 0, 1024, 32));
+    const auto partial = m_x->prop32(w, "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL);
+    QCOMPARE(QList<uint>(partial.begin(), partial.end()),
+             (QList<uint>{0, 0, 32, 0, 0, 0, 0, 0, 0, 1023, 0, 0}));
+    QTRY_COMPARE(m_x->workArea(), QList<uint>({0, 32, 1024, 768 - 32 - 40}));
 }
 
 void TestDock::everyWindowSkipsTaskbar()
