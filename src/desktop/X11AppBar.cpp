@@ -522,7 +522,7 @@ void X11AppBar::reserve(std::uintptr_t window, const DockPlacement &placement)
     keepOffTaskbar(window, true);
 }
 
-void X11AppBar::keepOffTaskbar(std::uintptr_t window, bool isBar)
+void X11AppBar::keepOffTaskbar(std::uintptr_t window, bool everyDesktop)
 {
     xcb_connection_t *c = m_connection;
     const auto w = static_cast<xcb_window_t>(window);
@@ -535,7 +535,7 @@ void X11AppBar::keepOffTaskbar(std::uintptr_t window, bool isBar)
     write32(c, w, m_atoms->state, XCB_ATOM_ATOM, states.data(), static_cast<std::uint32_t>(states.size()));
     askWindowManager(c, w, m_atoms->state,
                      {kStateAdd, m_atoms->skipTaskbar, m_atoms->skipPager, kFromApplication, 0});
-    if (isBar) {
+    if (everyDesktop) {
         write32(c, w, m_atoms->desktop, XCB_ATOM_CARDINAL, &kAllDesktops, 1);
         askWindowManager(c, w, m_atoms->desktop, {kAllDesktops, kFromApplication, 0, 0, 0});
     }

@@ -28,7 +28,7 @@ public:
 
     std::vector<PanelStrut> panels(std::uintptr_t ownWindow) override;
     void reserve(std::uintptr_t window, const DockPlacement &placement) override;
-    void keepOffTaskbar(std::uintptr_t window, bool isBar) override;
+    void keepOffTaskbar(std::uintptr_t window, bool everyDesktop) override;
     void release(std::uintptr_t window) override;
     void watchPanels(std::function<void()> changed) override;
 

@@ -1,5 +1,6 @@
 #include "BarClock.h"
 #include "DiskSpace.h"
+#include "DisplayPlatform.h"
 #include "DockEdge.h"
 #include "EndOnSignals.h"
 #include "FakeAppBar.h"
@@ -23,6 +24,7 @@
 
 Q_DECLARE_METATYPE(std::vector<PanelStrut>)
 Q_DECLARE_METATYPE(DockEdge)
+Q_DECLARE_METATYPE(DisplayPlatform)
 
 namespace {
 
@@ -71,6 +73,8 @@ private Q_SLOTS:
     void edgeForPanels();
     void insetsOnScreens_data();
     void insetsOnScreens();
+    void platformInWaylandSessions_data();
+    void platformInWaylandSessions();
     void workAreaStrips_data();
     void workAreaStrips();
     void topPanelThatGoesAway();
@@ -184,6 +188,47 @@ void TestDesktop::insetsOnScreens()
     const ScreenInsets got = insetsOnScreen(
         {top, bottom, right}, {screen.x(), screen.y(), screen.width(), screen.height()}, {0, 0, 3840, 2104});
     QCOMPARE((QList<int>{int(got.left), int(got.right), int(got.top), int(got.bottom)}), insets);
+}
+
+void TestDesktop::platformInWaylandSessions_data()
+{
+    QTest::addColumn<QByteArray>("qpa");
+    QTest::addColumn<QByteArray>("wayland");
+    QTest::addColumn<QByteArray>("session");
+    QTest::addColumn<QByteArray>("display");
+    QTest::addColumn<DisplayPlatform>("platform");
+    const auto asChosen = DisplayPlatform::AsChosen;
+    QTest::newRow("X11 session") << QByteArray() << QByteArray() << QByteArray("x11") << QByteArray(":0")
+                                 << asChosen;
+    QTest::newRow("no session type") << QByteArray() << QByteArray() << QByteArray() << QByteArray(":0")
+                                     << asChosen;
+    QTest::newRow("Wayland with XWayland") << QByteArray() << QByteArray("wayland-0") << QByteArray("wayland")
+                                           << QByteArray(":1") << DisplayPlatform::X11;
+    QTest::newRow("Wayland socket alone") << QByteArray() << QByteArray("wayland-1") << QByteArray()
+                                          << QByteArray(":0") << DisplayPlatform::X11;
+    QTest::newRow("session type alone") << QByteArray() << QByteArray() << QByteArray("Wayland")
+                                        << QByteArray(":0") << DisplayPlatform::X11;
+    QTest::newRow("Wayland without XWayland") << QByteArray() << QByteArray("wayland-0")
+                                              << QByteArray("wayland") << QByteArray()
+                                              << DisplayPlatform::NoX11Server;
+    QTest::newRow("user chose Wayland") << QByteArray("wayland") << QByteArray("wayland-0")
+                                        << QByteArray("wayland") << QByteArray(":0") << asChosen;
+    QTest::newRow("user chose a platform, no X") << QByteArray("wayland") << QByteArray("wayland-0")
+                                                 << QByteArray("wayland") << QByteArray() << asChosen;
+    QTest::newRow("empty choice is none") << QByteArray("") << QByteArray("wayland-0") << QByteArray()
+                                          << QByteArray(":0") << DisplayPlatform::X11;
+    QTest::newRow("tty, nothing at all") << QByteArray() << QByteArray() << QByteArray("tty") << QByteArray()
+                                         << asChosen;
+}
+
+void TestDesktop::platformInWaylandSessions()
+{
+    QFETCH(QByteArray, qpa);
+    QFETCH(QByteArray, wayland);
+    QFETCH(QByteArray, session);
+    QFETCH(QByteArray, display);
+    QFETCH(DisplayPlatform, platform);
+    QCOMPARE(displayPlatform({qpa, wayland, session, display}), platform);
 }
 
 void TestDesktop::workAreaStrips_data()
@@ -704,7 +749,7 @@ void TestDesktop::barDocksBeforeShowing()
     QVERIFY(!visibleAtReserve);
     QVERIFY(bar.isVisible());
     QCOMPARE(appBar.whats().mid(0, 3), QStringList({QStringLiteral("panels"), QStringLiteral("reserve"),
-                                                    QStringLiteral("keepOffBar")}));
+                                                    QStringLiteral("keepOffEveryDesktop")}));
     for (const FakeAppBar::Call &c : appBar.calls)
         QCOMPARE(c.window, std::uintptr_t(bar.winId()));
     QCOMPARE(appBar.reserved.window.y, y);
@@ -829,7 +874,7 @@ void TestDesktop::everyWindowKeptOffTaskbar()
             n += c.window == w.internalWinId() && c.what == what;
         return n;
     };
-    QVERIFY(callsFor(bar, QStringLiteral("keepOffBar")) >= 1);
+    QVERIFY(callsFor(bar, QStringLiteral("keepOffEveryDesktop")) >= 1);
     QCOMPARE(callsFor(bar, QStringLiteral("keepOff")), 0);
 
     mainBody.show();

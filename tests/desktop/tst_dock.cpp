@@ -37,6 +37,7 @@ private Q_SLOTS:
     void tooltipOnTheInactiveBar();
     void followsADockThatMoves();
     void topPanelThatGoesAway();
+    void openOnTheCurrentDesktop();
 
 private:
     void makePanel(char edge, std::uint32_t size);
@@ -214,6 +215,42 @@ void TestDock::topPanelThatGoesAway()
     QCOMPARE(QList<uint>(partial.begin(), partial.end()),
              (QList<uint>{0, 0, 32, 0, 0, 0, 0, 0, 0, 1023, 0, 0}));
     QTRY_COMPARE(m_x->workArea(), QList<uint>({0, 32, 1024, 768 - 32 - 40}));
+}
+
+// "▼" on the second desktop shows the main window there, where it was
+// put away on the first.
+void TestDock::openOnTheCurrentDesktop()
+{
+    TTitleBar bar(*m_appBar);
+    bar.FormCreate(QGuiApplication::primaryScreen());
+    QWidget mainBody(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    mainBody.setGeometry(0, 32, 1024, 134);
+    bar.setMainWindow(&mainBody);
+    const auto mainId = xcb_window_t(mainBody.winId());
+    const auto barId = xcb_window_t(bar.winId());
+    const auto current = [this] {
+        return m_x->prop32(m_x->root(), "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL);
+    };
+    QTRY_VERIFY(m_x->viewable(barId));
+    bar.OpenClick();
+    QTRY_VERIFY(m_x->viewable(mainId));
+    bar.PutAwayClick();
+    QTRY_VERIFY(!m_x->viewable(mainId));
+
+    QVERIFY(m_x->prop32(m_x->root(), "_NET_NUMBER_OF_DESKTOPS", XCB_ATOM_CARDINAL).at(0) >= 2);
+    m_x->switchDesktop(1);
+    QTRY_COMPARE(current(), std::vector<std::uint32_t>{1});
+    QTRY_VERIFY(m_x->viewable(barId));
+    bar.OpenClick();
+    QTRY_VERIFY(m_x->viewable(mainId));
+    QCOMPARE(current(), std::vector<std::uint32_t>{1});
+    // And stays with the user to the next desktop.
+    m_x->switchDesktop(2);
+    QTRY_COMPARE(current(), std::vector<std::uint32_t>{2});
+    QTest::qWait(200);
+    QVERIFY(m_x->viewable(mainId));
+    m_x->switchDesktop(0);
+    QTRY_COMPARE(current(), std::vector<std::uint32_t>{0});
 }
 
 void TestDock::everyWindowSkipsTaskbar()
