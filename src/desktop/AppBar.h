@@ -25,8 +25,9 @@ public:
 
     // Runs before each showing of any window of the program, and once more
     // just after it: no taskbar button and no place in the window switcher.
-    // isBar: the docked bar, which also stays on every desktop.
-    virtual void keepOffTaskbar(std::uintptr_t window, bool isBar) = 0;
+    // everyDesktop: the window also stays on every desktop (workspace), as
+    // the docked bar does and the main window it drops down.
+    virtual void keepOffTaskbar(std::uintptr_t window, bool everyDesktop) = 0;
 
     // Gives the strip back.
     virtual void release(std::uintptr_t window) = 0;

@@ -24,7 +24,7 @@ public:
     // lets waiting messages run and places the bar topmost, shown.
     void reserve(std::uintptr_t window, const DockPlacement &placement) override;
     // Adds the tool-window style.
-    void keepOffTaskbar(std::uintptr_t window, bool isBar) override;
+    void keepOffTaskbar(std::uintptr_t window, bool everyDesktop) override;
     void release(std::uintptr_t window) override;
 
 private:

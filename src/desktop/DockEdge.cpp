@@ -39,6 +39,35 @@ ScreenInsets insetsOnScreen(const std::vector<PanelStrut> &panels, const BarRect
     return taken;
 }
 
+PanelStrut outsideWorkArea(const BarRect &workArea, const BarRect &root,
+                           const std::vector<PanelStrut> &announced,
+                           const std::array<std::uint32_t, 12> &ownStrut, const PanelStrut &lastSeen)
+{
+    PanelStrut deepest;
+    for (const PanelStrut &p : announced) {
+        deepest.left = std::max(deepest.left, p.left);
+        deepest.right = std::max(deepest.right, p.right);
+        deepest.top = std::max(deepest.top, p.top);
+        deepest.bottom = std::max(deepest.bottom, p.bottom);
+    }
+    const auto unaccounted = [](long reach, long byPanels, std::uint32_t own, long before) {
+        reach = std::max(0L, reach);
+        if (own > 0 && reach <= long(own))
+            return before;
+        return reach > byPanels ? reach : 0L;
+    };
+    if (workArea.width <= 0 || workArea.height <= 0 || root.width <= 0 || root.height <= 0)
+        return {};
+    PanelStrut p;
+    p.left = unaccounted(long(workArea.x) - root.x, deepest.left, ownStrut[0], lastSeen.left);
+    p.right = unaccounted(long(root.x) + root.width - workArea.x - workArea.width, deepest.right, ownStrut[1],
+                          lastSeen.right);
+    p.top = unaccounted(long(workArea.y) - root.y, deepest.top, ownStrut[2], lastSeen.top);
+    p.bottom = unaccounted(long(root.y) + root.height - workArea.y - workArea.height, deepest.bottom,
+                           ownStrut[3], lastSeen.bottom);
+    return p;
+}
+
 DockSpot dockSpot(const ScreenInsets &taken)
 {
     if (taken.bottom > 0)

@@ -53,6 +53,20 @@ struct ScreenInsets
 ScreenInsets insetsOnScreen(const std::vector<PanelStrut> &panels, const BarRect &screen,
                             const BarRect &root);
 
+// The strips that the work area of the root leaves out and no panel window
+// accounts for: a toolbar that the window manager draws itself, one strip
+// across each edge of the root. announced: the panels that windows show
+// (only how far each reaches in from each edge counts). ownStrut: the bar's
+// own _NET_WM_STRUT_PARTIAL, all zero when it reserves nothing.
+//
+// The bar's own strip is in the work area too, and is never taken for a
+// panel. Where it reaches as far as the work area's edge, it hides whatever
+// lies under it: that edge keeps what lastSeen (the result of the previous
+// reading) held, the strip seen there before the bar covered it.
+PanelStrut outsideWorkArea(const BarRect &workArea, const BarRect &root,
+                           const std::vector<PanelStrut> &announced,
+                           const std::array<std::uint32_t, 12> &ownStrut, const PanelStrut &lastSeen);
+
 // Where on the screen the bar goes: its edge, and how far from that edge
 // its strip starts (the panel it docks against).
 struct DockSpot

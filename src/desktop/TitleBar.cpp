@@ -81,6 +81,9 @@ TTitleBar::TTitleBar(AppBar &appBar, QWidget *parent)
     setObjectName(QStringLiteral("TitleBar"));
     // Both WM_NAME and _NET_WM_NAME, so that tools find the bar by its name.
     setWindowTitle(QStringLiteral("Quillbar"));
+    // WM_WINDOW_ROLE: how window rules tell the bar from the main window,
+    // where the window manager honours no dock (README, sway).
+    setWindowRole(QStringLiteral("quillbar-bar"));
     // A docked bar is never the active window, and Qt shows tooltips only
     // for the active one unless told otherwise.
     setAttribute(Qt::WA_AlwaysShowToolTips);
@@ -261,6 +264,8 @@ void TTitleBar::placeAgainLater(QWidget *window)
 void TTitleBar::setMainWindow(QWidget *mainBody)
 {
     m_mainBody = mainBody;
+    if (mainBody)
+        mainBody->setWindowRole(QStringLiteral("quillbar-main"));
 }
 
 void TTitleBar::setClockText(const QString &text)
@@ -277,8 +282,15 @@ void TTitleBar::OpenClick()
 {
     if (!m_mainBody)
         return;
+    // On every desktop like the bar, so that it drops down on the one the
+    // user is on; the window manager forgot that when it was hidden.
+    m_appBar.keepOffTaskbar(m_mainBody->winId(), true);
     m_mainBody->show();
     placeAgainLater(m_mainBody);
+    QTimer::singleShot(kPlaceAgainMs, m_mainBody, [this, window = m_mainBody] {
+        if (window->isVisible())
+            m_appBar.keepOffTaskbar(window->winId(), true);
+    });
     m_mainBody->raise();
     m_mainBody->activateWindow();
 }

@@ -2,7 +2,9 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QTimer>
 
 // After Qt: Xlib-style names in xcb would clash with Qt's.
 #include <xcb/xcb.h>
@@ -14,6 +16,11 @@
 namespace {
 
 constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
+
+// How long the panels' events must have been quiet before the panels are
+// read again.
+constexpr int kQuietMs = 100;
+constexpr int kLongestQuietWaitMs = 500;
 
 // How deep below the root a panel is looked for inside the frames.
 constexpr int kFrameLevels = 3;
@@ -32,11 +39,16 @@ xcb_atom_t intern(xcb_connection_t *c, const char *name)
     return atom;
 }
 
-// The 32-bit values of a property; empty when it is missing or of another type.
-std::vector<std::uint32_t> read32(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property,
-                                  xcb_atom_t type)
+xcb_get_property_cookie_t askProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property,
+                                      xcb_atom_t type)
 {
-    const auto cookie = xcb_get_property(c, 0, window, property, type, 0, 1024);
+    return xcb_get_property(c, 0, window, property, type, 0, 1024);
+}
+
+// The 32-bit values of a property asked for; empty when it is missing or of
+// another type.
+std::vector<std::uint32_t> readProperty(xcb_connection_t *c, xcb_get_property_cookie_t cookie, xcb_atom_t type)
+{
     xcb_get_property_reply_t *reply = xcb_get_property_reply(c, cookie, nullptr);
     std::vector<std::uint32_t> values;
     if (reply && reply->format == 32 && reply->type == type) {
@@ -45,6 +57,12 @@ std::vector<std::uint32_t> read32(xcb_connection_t *c, xcb_window_t window, xcb_
     }
     free(reply);
     return values;
+}
+
+std::vector<std::uint32_t> read32(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property,
+                                  xcb_atom_t type)
+{
+    return readProperty(c, askProperty(c, window, property, type), type);
 }
 
 void write32(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
@@ -101,13 +119,23 @@ X11AppBar::X11AppBar(xcb_connection_t *connection)
 // server for anyway, and of the panels themselves: a panel that moves into
 // place, shows, hides or changes its strut after it appeared in the list
 // (Xfce's dock settles at the bottom a moment later) changes nothing on the
-// root.
+// root. A panel that comes or goes sends a burst of these (its map, its
+// strut, the client list, the work area): they are told as one, once the
+// burst has been quiet for a moment.
 class X11AppBar::RootWatch : public QAbstractNativeEventFilter
 {
 public:
     RootWatch(X11AppBar &bar, std::function<void()> changed)
         : m_bar(bar), m_root(rootWindow(bar.m_connection)), m_changed(std::move(changed))
     {
+        m_quiet.setSingleShot(true);
+        m_quiet.setInterval(kQuietMs);
+        QObject::connect(&m_quiet, &QTimer::timeout, [this] {
+            if (m_clientsChanged)
+                watchPanelWindows();
+            m_clientsChanged = false;
+            m_changed();
+        });
         watchPanelWindows();
         qGuiApp->installNativeEventFilter(this);
     }
@@ -124,12 +152,12 @@ public:
             const Atoms &atoms = *m_bar.m_atoms;
             if (property->window == m_root) {
                 if (property->atom == atoms.clientList)
-                    watchPanelWindows();
+                    m_clientsChanged = true;
                 if (property->atom == atoms.clientList || property->atom == atoms.workArea)
-                    m_changed();
+                    settleLater();
             } else if (watched(property->window) &&
                        (property->atom == atoms.strutPartial || property->atom == atoms.strut)) {
-                m_changed();
+                settleLater();
             }
             break;
         }
@@ -149,6 +177,17 @@ public:
     }
 
 private:
+    // A burst that never ends (a panel sliding in and out) is still told
+    // now and then.
+    void settleLater()
+    {
+        if (!m_quiet.isActive())
+            m_burst.start();
+        else if (m_burst.hasExpired(kLongestQuietWaitMs))
+            return;
+        m_quiet.start();
+    }
+
     bool watched(xcb_window_t window) const
     {
         return std::find(m_panels.begin(), m_panels.end(), window) != m_panels.end();
@@ -157,7 +196,7 @@ private:
     template <typename Event> void changedIfWatched(const Event *event)
     {
         if (watched(event->window))
-            m_changed();
+            settleLater();
     }
 
     // Asks for the moves, mapping and strut changes of the clients that are
@@ -181,6 +220,10 @@ private:
     xcb_window_t m_root;
     std::function<void()> m_changed;
     std::vector<xcb_window_t> m_panels;
+    // Restarted by each event of a burst.
+    QTimer m_quiet;
+    QElapsedTimer m_burst;
+    bool m_clientsChanged = false;
 };
 
 X11AppBar::~X11AppBar() = default;
@@ -215,11 +258,23 @@ bool reservesAny(const PanelStrut &p)
     return p.left > 0 || p.right > 0 || p.top > 0 || p.bottom > 0;
 }
 
-QRect geometryOnRoot(xcb_connection_t *c, xcb_window_t window, xcb_window_t root)
+// Where a window lies on the root: both requests go out before either
+// answer is waited for.
+struct GeometryCookies
 {
-    xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
-    xcb_translate_coordinates_reply_t *t =
-        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr);
+    xcb_get_geometry_cookie_t size;
+    xcb_translate_coordinates_cookie_t origin;
+};
+
+GeometryCookies askGeometry(xcb_connection_t *c, xcb_window_t window, xcb_window_t root)
+{
+    return {xcb_get_geometry(c, window), xcb_translate_coordinates(c, window, root, 0, 0)};
+}
+
+QRect geometryOnRoot(xcb_connection_t *c, const GeometryCookies &cookies)
+{
+    xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c, cookies.size, nullptr);
+    xcb_translate_coordinates_reply_t *t = xcb_translate_coordinates_reply(c, cookies.origin, nullptr);
     QRect r;
     if (g && t)
         r = QRect(t->dst_x, t->dst_y, g->width, g->height);
@@ -253,50 +308,142 @@ PanelStrut fromDockGeometry(const QRect &dock, const QRect &root)
     return p;
 }
 
-} // namespace
-
-PanelStrut X11AppBar::reservedBy(std::uint32_t window, const QRect &root)
+BarRect toBarRect(const QRect &r)
 {
-    xcb_connection_t *c = m_connection;
-    std::vector<std::uint32_t> s = read32(c, window, m_atoms->strutPartial, XCB_ATOM_CARDINAL);
-    if (s.size() < 12)
-        s = read32(c, window, m_atoms->strut, XCB_ATOM_CARDINAL);
-    if (s.size() >= 4) {
-        const PanelStrut p = fromStrut(s);
-        if (reservesAny(p))
-            return p;
-    }
-    if (!isDock(window))
-        return {};
-    // A dock that hides itself slides off the screen and back: it keeps the
-    // edge it was last seen against, so that the bar does not jump to that
-    // edge and back each time.
-    const PanelStrut p = fromDockGeometry(geometryOnRoot(c, window, rootWindow(c)), root);
-    if (reservesAny(p)) {
-        m_dockEdges[window] = p;
-        return p;
-    }
-    const auto known = m_dockEdges.find(window);
-    return known != m_dockEdges.end() ? known->second : PanelStrut{};
+    return {r.x(), r.y(), r.width(), r.height()};
 }
 
-bool X11AppBar::isDock(std::uint32_t window)
+// The requests of ask for each window, all sent before any answer is read,
+// so that the whole set costs one wait for the server.
+template <typename Ask> auto askEach(const std::vector<xcb_window_t> &windows, Ask ask)
 {
-    const std::vector<std::uint32_t> types = read32(m_connection, window, m_atoms->windowType, XCB_ATOM_ATOM);
-    return std::find(types.begin(), types.end(), m_atoms->dock) != types.end();
+    std::vector<decltype(ask(xcb_window_t()))> cookies;
+    cookies.reserve(windows.size());
+    for (const xcb_window_t window : windows)
+        cookies.push_back(ask(window));
+    return cookies;
+}
+
+// The shown ones among windows.
+std::vector<xcb_window_t> shownOf(xcb_connection_t *c, const std::vector<xcb_window_t> &windows)
+{
+    const auto cookies = askEach(windows, [c](xcb_window_t w) { return xcb_get_window_attributes(c, w); });
+    std::vector<xcb_window_t> shown;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        xcb_get_window_attributes_reply_t *a = xcb_get_window_attributes_reply(c, cookies[i], nullptr);
+        if (a && a->map_state == XCB_MAP_STATE_VIEWABLE)
+            shown.push_back(windows[i]);
+        free(a);
+    }
+    return shown;
+}
+
+// The children of each of parents.
+std::vector<xcb_window_t> childrenOf(xcb_connection_t *c, const std::vector<xcb_window_t> &parents)
+{
+    const auto cookies = askEach(parents, [c](xcb_window_t w) { return xcb_query_tree(c, w); });
+    std::vector<xcb_window_t> children;
+    for (const xcb_query_tree_cookie_t &cookie : cookies) {
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, cookie, nullptr);
+        if (!tree)
+            continue;
+        const xcb_window_t *first = xcb_query_tree_children(tree);
+        children.insert(children.end(), first, first + xcb_query_tree_children_length(tree));
+        free(tree);
+    }
+    return children;
+}
+
+} // namespace
+
+// What a set of windows says about itself: struts and type, asked for all
+// of them before any answer is read.
+struct X11AppBar::Probe
+{
+    struct Window
+    {
+        xcb_window_t window;
+        std::vector<std::uint32_t> strut;
+        bool dock = false;
+    };
+    std::vector<Window> windows;
+
+    Probe(X11AppBar &bar, const std::vector<xcb_window_t> &ids)
+    {
+        xcb_connection_t *c = bar.m_connection;
+        const Atoms &atoms = *bar.m_atoms;
+        struct Cookies
+        {
+            xcb_get_property_cookie_t partial, strut, type;
+        };
+        const auto cookies = askEach(ids, [c, &atoms](xcb_window_t window) {
+            return Cookies{askProperty(c, window, atoms.strutPartial, XCB_ATOM_CARDINAL),
+                           askProperty(c, window, atoms.strut, XCB_ATOM_CARDINAL),
+                           askProperty(c, window, atoms.windowType, XCB_ATOM_ATOM)};
+        });
+        windows.reserve(ids.size());
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            Window w{ids[i], readProperty(c, cookies[i].partial, XCB_ATOM_CARDINAL)};
+            std::vector<std::uint32_t> strut = readProperty(c, cookies[i].strut, XCB_ATOM_CARDINAL);
+            if (w.strut.size() < 12)
+                w.strut = std::move(strut);
+            const std::vector<std::uint32_t> types = readProperty(c, cookies[i].type, XCB_ATOM_ATOM);
+            w.dock = std::find(types.begin(), types.end(), atoms.dock) != types.end();
+            windows.push_back(std::move(w));
+        }
+    }
+};
+
+std::vector<PanelStrut> X11AppBar::reservedBy(const std::vector<xcb_window_t> &windows, const QRect &root,
+                                              std::vector<xcb_window_t> &reserving)
+{
+    xcb_connection_t *c = m_connection;
+    const Probe probe(*this, windows);
+    std::vector<PanelStrut> found;
+    // Docks without a strut are placed by where they lie.
+    std::vector<std::pair<xcb_window_t, GeometryCookies>> docks;
+    for (const Probe::Window &w : probe.windows) {
+        if (w.strut.size() >= 4) {
+            const PanelStrut p = fromStrut(w.strut);
+            if (reservesAny(p)) {
+                found.push_back(p);
+                reserving.push_back(w.window);
+                continue;
+            }
+        }
+        if (w.dock)
+            docks.emplace_back(w.window, askGeometry(c, w.window, rootWindow(c)));
+    }
+    for (const auto &[window, cookies] : docks) {
+        // A dock that hides itself slides off the screen and back: it keeps
+        // the edge it was last seen against, so that the bar does not jump
+        // to that edge and back each time.
+        PanelStrut p = fromDockGeometry(geometryOnRoot(c, cookies), root);
+        if (reservesAny(p)) {
+            m_dockEdges[window] = p;
+        } else {
+            const auto known = m_dockEdges.find(window);
+            if (known == m_dockEdges.end())
+                continue;
+            p = known->second;
+        }
+        found.push_back(p);
+        reserving.push_back(window);
+    }
+    return found;
 }
 
 std::vector<std::uint32_t> X11AppBar::panelClients()
 {
     xcb_connection_t *c = m_connection;
+    std::vector<std::uint32_t> clients = read32(c, rootWindow(c), m_atoms->clientList, XCB_ATOM_WINDOW);
+    if (m_reserved)
+        std::erase(clients, std::uint32_t(m_reserved->window));
+    const Probe probe(*this, clients);
     std::vector<std::uint32_t> panels;
-    for (const std::uint32_t window : read32(c, rootWindow(c), m_atoms->clientList, XCB_ATOM_WINDOW)) {
-        if (m_reserved && window == m_reserved->window)
-            continue;
-        if (isDock(window) || !read32(c, window, m_atoms->strutPartial, XCB_ATOM_CARDINAL).empty() ||
-            !read32(c, window, m_atoms->strut, XCB_ATOM_CARDINAL).empty())
-            panels.push_back(window);
-    }
+    for (const Probe::Window &w : probe.windows)
+        if (w.dock || !w.strut.empty())
+            panels.push_back(w.window);
     return panels;
 }
 
@@ -304,80 +451,60 @@ std::vector<PanelStrut> X11AppBar::panels(std::uintptr_t ownWindow)
 {
     xcb_connection_t *c = m_connection;
     const xcb_window_t root = rootWindow(c);
-    const QRect rootRect = geometryOnRoot(c, root, root);
-    std::vector<PanelStrut> found;
+    const GeometryCookies rootGeometry = askGeometry(c, root, root);
+    const xcb_get_property_cookie_t clientList = askProperty(c, root, m_atoms->clientList, XCB_ATOM_WINDOW);
+    const xcb_get_property_cookie_t currentDesktop =
+        askProperty(c, root, m_atoms->currentDesktop, XCB_ATOM_CARDINAL);
+    const xcb_get_property_cookie_t workAreas = askProperty(c, root, m_atoms->workArea, XCB_ATOM_CARDINAL);
+    const QRect rootRect = geometryOnRoot(c, rootGeometry);
+    const std::vector<std::uint32_t> clients = readProperty(c, clientList, XCB_ATOM_WINDOW);
+    const std::vector<std::uint32_t> current = readProperty(c, currentDesktop, XCB_ATOM_CARDINAL);
+    const std::vector<std::uint32_t> areas = readProperty(c, workAreas, XCB_ATOM_CARDINAL);
+
     std::vector<xcb_window_t> seen{xcb_window_t(ownWindow)};
-    const auto look = [&](xcb_window_t window) {
-        if (std::find(seen.begin(), seen.end(), window) != seen.end())
-            return;
-        seen.push_back(window);
-        const PanelStrut p = reservedBy(window, rootRect);
-        if (reservesAny(p))
-            found.push_back(p);
+    const auto unseen = [&seen](const std::vector<xcb_window_t> &windows) {
+        std::vector<xcb_window_t> fresh;
+        for (const xcb_window_t window : windows)
+            if (std::find(seen.begin(), seen.end(), window) == seen.end())
+                fresh.push_back(window);
+        seen.insert(seen.end(), fresh.begin(), fresh.end());
+        return fresh;
     };
 
     // The window manager's clients: panels such as tint2 or xfce4-panel.
-    for (const std::uint32_t window : read32(c, root, m_atoms->clientList, XCB_ATOM_WINDOW))
-        look(window);
+    std::vector<xcb_window_t> reserving;
+    std::vector<PanelStrut> found = reservedBy(unseen(clients), rootRect, reserving);
 
     // Shown top-level windows that are no client: a taskbar the window
     // manager draws itself, a dock it keeps out of its lists; and what such
     // a window wraps a few levels down (IceWM frames its taskbar twice).
-    const auto shownChildren = [c](xcb_window_t parent) {
-        std::vector<xcb_window_t> shown;
-        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, parent), nullptr);
-        if (!tree)
-            return shown;
-        const xcb_window_t *children = xcb_query_tree_children(tree);
-        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-            xcb_get_window_attributes_reply_t *a =
-                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
-            if (a && a->map_state == XCB_MAP_STATE_VIEWABLE)
-                shown.push_back(children[i]);
-            free(a);
-        }
-        free(tree);
-        return shown;
-    };
-    const std::function<void(xcb_window_t, int)> walk = [&](xcb_window_t parent, int levels) {
-        for (const xcb_window_t child : shownChildren(parent)) {
-            const std::size_t before = found.size();
-            look(child);
-            if (found.size() == before && levels > 1)
-                walk(child, levels - 1);
-        }
-    };
-    walk(root, kFrameLevels);
+    std::vector<xcb_window_t> parents{root};
+    for (int level = 0; level < kFrameLevels && !parents.empty(); ++level) {
+        const std::vector<xcb_window_t> shown = unseen(shownOf(c, childrenOf(c, parents)));
+        reserving.clear();
+        const std::vector<PanelStrut> more = reservedBy(shown, rootRect, reserving);
+        found.insert(found.end(), more.begin(), more.end());
+        parents.clear();
+        for (const xcb_window_t window : shown)
+            if (std::find(reserving.begin(), reserving.end(), window) == reserving.end())
+                parents.push_back(window);
+    }
     // Docks that are gone hold no edge any more.
     std::erase_if(m_dockEdges, [&seen](const auto &dock) {
         return std::find(seen.begin(), seen.end(), dock.first) == seen.end();
     });
 
     // What the work area leaves out: a toolbar that no window announces.
-    // Our own strip is in it too; where it accounts for an edge, that edge
-    // holds only what the bar was docked against.
-    const std::vector<std::uint32_t> current = read32(c, root, m_atoms->currentDesktop, XCB_ATOM_CARDINAL);
     const std::size_t desktop = current.empty() ? 0 : current[0];
-    const std::vector<std::uint32_t> areas = read32(c, root, m_atoms->workArea, XCB_ATOM_CARDINAL);
     if (areas.size() >= 4 * (desktop + 1) && !rootRect.isEmpty()) {
         const std::uint32_t *a = &areas[4 * desktop];
-        PanelStrut fromArea{long(a[0]), rootRect.width() - long(a[0]) - long(a[2]), long(a[1]),
-                            rootRect.height() - long(a[1]) - long(a[3])};
-        if (m_reserved && m_reserved->window == ownWindow) {
-            const std::array<std::uint32_t, 12> &own = m_reserved->placement.strutPartial;
-            const long bar = m_reserved->placement.deviceWindow.height;
-            const auto others = [bar](long edge, long ours) {
-                return ours > 0 && edge == ours ? ours - bar : edge;
-            };
-            fromArea.top = others(fromArea.top, own[2]);
-            fromArea.bottom = others(fromArea.bottom, own[3]);
-        }
-        fromArea.left = std::max(0L, fromArea.left);
-        fromArea.right = std::max(0L, fromArea.right);
-        fromArea.top = std::max(0L, fromArea.top);
-        fromArea.bottom = std::max(0L, fromArea.bottom);
-        if (reservesAny(fromArea))
-            found.push_back(fromArea);
+        const BarRect workArea{int(a[0]), int(a[1]), int(a[2]), int(a[3])};
+        const std::array<std::uint32_t, 12> own =
+            m_reserved && m_reserved->window == ownWindow ? m_reserved->placement.strutPartial
+                                                          : std::array<std::uint32_t, 12>{};
+        m_workAreaOnly = outsideWorkArea(workArea, toBarRect(rootRect), found, own, m_workAreaOnly);
+        if (reservesAny(m_workAreaOnly))
+            found.push_back(m_workAreaOnly);
     }
     return found;
 }
@@ -395,7 +522,7 @@ void X11AppBar::reserve(std::uintptr_t window, const DockPlacement &placement)
     keepOffTaskbar(window, true);
 }
 
-void X11AppBar::keepOffTaskbar(std::uintptr_t window, bool isBar)
+void X11AppBar::keepOffTaskbar(std::uintptr_t window, bool everyDesktop)
 {
     xcb_connection_t *c = m_connection;
     const auto w = static_cast<xcb_window_t>(window);
@@ -408,7 +535,7 @@ void X11AppBar::keepOffTaskbar(std::uintptr_t window, bool isBar)
     write32(c, w, m_atoms->state, XCB_ATOM_ATOM, states.data(), static_cast<std::uint32_t>(states.size()));
     askWindowManager(c, w, m_atoms->state,
                      {kStateAdd, m_atoms->skipTaskbar, m_atoms->skipPager, kFromApplication, 0});
-    if (isBar) {
+    if (everyDesktop) {
         write32(c, w, m_atoms->desktop, XCB_ATOM_CARDINAL, &kAllDesktops, 1);
         askWindowManager(c, w, m_atoms->desktop, {kAllDesktops, kFromApplication, 0, 0, 0});
     }

@@ -28,21 +28,23 @@ public:
 
     std::vector<PanelStrut> panels(std::uintptr_t ownWindow) override;
     void reserve(std::uintptr_t window, const DockPlacement &placement) override;
-    void keepOffTaskbar(std::uintptr_t window, bool isBar) override;
+    void keepOffTaskbar(std::uintptr_t window, bool everyDesktop) override;
     void release(std::uintptr_t window) override;
     void watchPanels(std::function<void()> changed) override;
 
 private:
     struct Atoms;
     class RootWatch;
+    struct Probe;
     struct Reserved
     {
         std::uintptr_t window;
         DockPlacement placement;
     };
-    // What the window reserves: its strut, or as a dock the strip it lies in.
-    PanelStrut reservedBy(std::uint32_t window, const QRect &root);
-    bool isDock(std::uint32_t window);
+    // What the windows reserve: each its strut, or as a dock the strip it
+    // lies in. The windows that reserve something are added to reserving.
+    std::vector<PanelStrut> reservedBy(const std::vector<std::uint32_t> &windows, const QRect &root,
+                                       std::vector<std::uint32_t> &reserving);
     // The clients that are docks or have a strut, the bar itself left out.
     std::vector<std::uint32_t> panelClients();
 
@@ -52,4 +54,6 @@ private:
     std::unique_ptr<RootWatch> m_watch;
     // The strip each dock without a strut was last seen in.
     std::map<std::uint32_t, PanelStrut> m_dockEdges;
+    // The strips only the work area shows, as last read.
+    PanelStrut m_workAreaOnly;
 };

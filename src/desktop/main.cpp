@@ -1,4 +1,5 @@
 #include "AppBar.h"
+#include "DisplayPlatform.h"
 #include "EndOnSignals.h"
 #include "KeepOffTaskbar.h"
 #include "Program.h"
@@ -13,9 +14,38 @@
 #include <QIcon>
 #include <QScreen>
 
+#include <cstdio>
+
+namespace {
+
+// Said on the terminal, and in a box where Qt can show one without X11.
+int tellNoX11Server(int argc, char **argv)
+{
+    const QString message = noX11ServerMessage();
+    std::fprintf(stderr, "%s\n", qPrintable(QString(message).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
+    qputenv("QT_QPA_PLATFORM", "wayland;offscreen");
+    QApplication app(argc, argv);
+    if (QGuiApplication::platformName() == QStringLiteral("wayland")) {
+        UiSetup::setUpJapaneseUi(app);
+        WidgetPrompts(QStringLiteral("Quillbar")).error(message);
+    }
+    return 1;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    const DisplayPlatform platform = displayPlatform(DisplayEnvironment::fromProcess());
+    if (platform == DisplayPlatform::NoX11Server)
+        return tellNoX11Server(argc, argv);
+    // Only for this program: what it starts (a browser, a mailer) picks
+    // its own platform.
+    if (platform == DisplayPlatform::X11)
+        qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
+    if (platform == DisplayPlatform::X11)
+        qunsetenv("QT_QPA_PLATFORM");
     QApplication::setApplicationName(QStringLiteral("Quillbar"));
     QIcon icon(QStringLiteral(":/icons/quillbar.svg"));
     icon.addFile(QStringLiteral(":/icons/quillbar-32.png"), QSize(32, 32));

@@ -345,6 +345,10 @@ void TMainBody::placeAgainstBar(int barTop, int barHeight, const QRect &screen)
 {
     const bool barAbove = barTop + barHeight / 2 < screen.center().y();
     const int y = barAbove ? barTop + barHeight : barTop - height();
+    // As wide as the screen, whatever the controls would need: on a narrow
+    // screen (a large scale factor) they are cut off at the right rather
+    // than the window running past the screen's edge.
+    setMinimumWidth(std::min(minimumSizeHint().width(), screen.width()));
     setGeometry(screen.left(), y, screen.width(), height());
 }
 

@@ -13,7 +13,7 @@ class FakeAppBar : public AppBar
 public:
     struct Call
     {
-        QString what; // "panels", "reserve", "keepOff", "keepOffBar", "release"
+        QString what; // "panels", "reserve", "keepOff", "keepOffEveryDesktop", "release"
         std::uintptr_t window = 0;
     };
 
@@ -43,9 +43,9 @@ public:
         if (onReserve)
             onReserve();
     }
-    void keepOffTaskbar(std::uintptr_t window, bool isBar) override
+    void keepOffTaskbar(std::uintptr_t window, bool everyDesktop) override
     {
-        calls.append({isBar ? QStringLiteral("keepOffBar") : QStringLiteral("keepOff"), window});
+        calls.append({everyDesktop ? QStringLiteral("keepOffEveryDesktop") : QStringLiteral("keepOff"), window});
     }
     void release(std::uintptr_t window) override { calls.append({QStringLiteral("release"), window}); }
 };

@@ -134,6 +134,19 @@ xcb_window_t XcbProbe::makeDock(const QRect &rect)
     return w;
 }
 
+void XcbProbe::switchDesktop(std::uint32_t n)
+{
+    xcb_client_message_event_t event = {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = m_root;
+    event.type = atom("_NET_CURRENT_DESKTOP");
+    event.data.data32[0] = n;
+    xcb_send_event(m_c, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&event));
+    xcb_flush(m_c);
+}
+
 void XcbProbe::move(xcb_window_t w, const QPoint &to)
 {
     const std::uint32_t xy[2] = {std::uint32_t(to.x()), std::uint32_t(to.y())};

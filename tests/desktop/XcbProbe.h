@@ -42,6 +42,8 @@ public:
     xcb_window_t makePanel(char edge, std::uint32_t size, bool managed = true);
     // A managed dock window without a strut, as a dock that hides itself.
     xcb_window_t makeDock(const QRect &rect);
+    // Asks the window manager to show desktop (workspace) n, counted from 0.
+    void switchDesktop(std::uint32_t n);
     // Asks the window manager to move w.
     void move(xcb_window_t w, const QPoint &to);
 

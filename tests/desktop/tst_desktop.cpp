@@ -1,5 +1,6 @@
 #include "BarClock.h"
 #include "DiskSpace.h"
+#include "DisplayPlatform.h"
 #include "DockEdge.h"
 #include "EndOnSignals.h"
 #include "FakeAppBar.h"
@@ -23,6 +24,7 @@
 
 Q_DECLARE_METATYPE(std::vector<PanelStrut>)
 Q_DECLARE_METATYPE(DockEdge)
+Q_DECLARE_METATYPE(DisplayPlatform)
 
 namespace {
 
@@ -71,6 +73,11 @@ private Q_SLOTS:
     void edgeForPanels();
     void insetsOnScreens_data();
     void insetsOnScreens();
+    void platformInWaylandSessions_data();
+    void platformInWaylandSessions();
+    void workAreaStrips_data();
+    void workAreaStrips();
+    void topPanelThatGoesAway();
     void placement_data();
     void placement();
     void gigabyteFigure_data();
@@ -181,6 +188,135 @@ void TestDesktop::insetsOnScreens()
     const ScreenInsets got = insetsOnScreen(
         {top, bottom, right}, {screen.x(), screen.y(), screen.width(), screen.height()}, {0, 0, 3840, 2104});
     QCOMPARE((QList<int>{int(got.left), int(got.right), int(got.top), int(got.bottom)}), insets);
+}
+
+void TestDesktop::platformInWaylandSessions_data()
+{
+    QTest::addColumn<QByteArray>("qpa");
+    QTest::addColumn<QByteArray>("wayland");
+    QTest::addColumn<QByteArray>("session");
+    QTest::addColumn<QByteArray>("display");
+    QTest::addColumn<DisplayPlatform>("platform");
+    const auto asChosen = DisplayPlatform::AsChosen;
+    QTest::newRow("X11 session") << QByteArray() << QByteArray() << QByteArray("x11") << QByteArray(":0")
+                                 << asChosen;
+    QTest::newRow("no session type") << QByteArray() << QByteArray() << QByteArray() << QByteArray(":0")
+                                     << asChosen;
+    QTest::newRow("Wayland with XWayland") << QByteArray() << QByteArray("wayland-0") << QByteArray("wayland")
+                                           << QByteArray(":1") << DisplayPlatform::X11;
+    QTest::newRow("Wayland socket alone") << QByteArray() << QByteArray("wayland-1") << QByteArray()
+                                          << QByteArray(":0") << DisplayPlatform::X11;
+    QTest::newRow("session type alone") << QByteArray() << QByteArray() << QByteArray("Wayland")
+                                        << QByteArray(":0") << DisplayPlatform::X11;
+    QTest::newRow("Wayland without XWayland") << QByteArray() << QByteArray("wayland-0")
+                                              << QByteArray("wayland") << QByteArray()
+                                              << DisplayPlatform::NoX11Server;
+    QTest::newRow("user chose Wayland") << QByteArray("wayland") << QByteArray("wayland-0")
+                                        << QByteArray("wayland") << QByteArray(":0") << asChosen;
+    QTest::newRow("user chose a platform, no X") << QByteArray("wayland") << QByteArray("wayland-0")
+                                                 << QByteArray("wayland") << QByteArray() << asChosen;
+    QTest::newRow("empty choice is none") << QByteArray("") << QByteArray("wayland-0") << QByteArray()
+                                          << QByteArray(":0") << DisplayPlatform::X11;
+    QTest::newRow("tty, nothing at all") << QByteArray() << QByteArray() << QByteArray("tty") << QByteArray()
+                                         << asChosen;
+}
+
+void TestDesktop::platformInWaylandSessions()
+{
+    QFETCH(QByteArray, qpa);
+    QFETCH(QByteArray, wayland);
+    QFETCH(QByteArray, session);
+    QFETCH(QByteArray, display);
+    QFETCH(DisplayPlatform, platform);
+    QCOMPARE(displayPlatform({qpa, wayland, session, display}), platform);
+}
+
+void TestDesktop::workAreaStrips_data()
+{
+    QTest::addColumn<QRect>("workArea");
+    QTest::addColumn<std::vector<PanelStrut>>("announced");
+    QTest::addColumn<QList<uint>>("own");      // left, right, top, bottom of the bar's strut
+    QTest::addColumn<QList<int>>("lastSeen"); // left, right, top, bottom
+    QTest::addColumn<QList<int>>("strips");   // left, right, top, bottom
+    const QList<uint> noBar{0, 0, 0, 0};
+    const QList<int> none{0, 0, 0, 0};
+    // The root is 1280x800.
+    QTest::newRow("all free") << QRect(0, 0, 1280, 800) << std::vector<PanelStrut>{} << noBar << none
+                              << none;
+    QTest::newRow("toolbar only the work area shows")
+        << QRect(0, 25, 1280, 775) << std::vector<PanelStrut>{} << noBar << none << QList<int>{0, 0, 25, 0};
+    QTest::newRow("strips on every edge") << QRect(10, 20, 1280 - 10 - 30, 800 - 20 - 40)
+                                          << std::vector<PanelStrut>{} << noBar << none
+                                          << QList<int>{10, 30, 20, 40};
+    QTest::newRow("panel its window announces")
+        << QRect(0, 25, 1280, 775) << std::vector{panelAt('T', 25)} << noBar << none << none;
+    QTest::newRow("work area deeper than the announced panel")
+        << QRect(0, 25, 1280, 775) << std::vector{panelAt('T', 20)} << noBar << none << QList<int>{0, 0, 25, 0};
+    QTest::newRow("the bar's own strip is no panel")
+        << QRect(0, 32, 1280, 768) << std::vector<PanelStrut>{} << QList<uint>{0, 0, 32, 0} << none << none;
+    // The bar docked under a top panel of 25 (strut 57) above a bottom one;
+    // the top panel is gone, the work area still shows the bar's 57.
+    QTest::newRow("top panel gone from under the bar")
+        << QRect(0, 57, 1280, 800 - 57 - 25) << std::vector{panelAt('B', 25)} << QList<uint>{0, 0, 57, 0}
+        << none << none;
+    // A toolbar only the work area showed before the bar docked under it.
+    QTest::newRow("toolbar under the bar's strip keeps its depth")
+        << QRect(0, 57, 1280, 800 - 57 - 25) << std::vector{panelAt('B', 25)} << QList<uint>{0, 0, 57, 0}
+        << QList<int>{0, 0, 25, 0} << QList<int>{0, 0, 25, 0};
+    QTest::newRow("strip reaching past the bar's")
+        << QRect(0, 0, 1280, 750) << std::vector<PanelStrut>{} << QList<uint>{0, 0, 0, 32} << none
+        << QList<int>{0, 0, 0, 50};
+    QTest::newRow("bar at the bottom, toolbar at the top")
+        << QRect(0, 25, 1280, 800 - 25 - 32) << std::vector<PanelStrut>{} << QList<uint>{0, 0, 0, 32}
+        << none << QList<int>{0, 0, 25, 0};
+    QTest::newRow("no work area") << QRect() << std::vector<PanelStrut>{} << noBar
+                                  << QList<int>{0, 0, 25, 0} << none;
+    QTest::newRow("work area past the root") << QRect(-10, -10, 1300, 820) << std::vector<PanelStrut>{}
+                                             << noBar << none << none;
+}
+
+void TestDesktop::workAreaStrips()
+{
+    QFETCH(QRect, workArea);
+    QFETCH(std::vector<PanelStrut>, announced);
+    QFETCH(QList<uint>, own);
+    QFETCH(QList<int>, lastSeen);
+    QFETCH(QList<int>, strips);
+    Strut ownStrut{};
+    std::copy(own.begin(), own.end(), ownStrut.begin());
+    PanelStrut before;
+    before.left = lastSeen[0], before.right = lastSeen[1], before.top = lastSeen[2], before.bottom = lastSeen[3];
+    const PanelStrut got =
+        outsideWorkArea({workArea.x(), workArea.y(), workArea.width(), workArea.height()}, {0, 0, 1280, 800},
+                        announced, ownStrut, before);
+    QCOMPARE((QList<int>{int(got.left), int(got.right), int(got.top), int(got.bottom)}), strips);
+}
+
+// Two panels, the bar right under the top one; then the top one goes, and
+// the work area still shows the bar's deeper strip until the bar moves.
+void TestDesktop::topPanelThatGoesAway()
+{
+    const BarRect root{0, 0, 1280, 800};
+    PanelStrut workAreaOnly;
+    const auto dockAmong = [&](const std::vector<PanelStrut> &windows, const BarRect &workArea,
+                               const Strut &own) {
+        std::vector<PanelStrut> all = windows;
+        workAreaOnly = outsideWorkArea(workArea, root, windows, own, workAreaOnly);
+        all.push_back(workAreaOnly);
+        return dockPlacement(dockSpot(insetsOnScreen(all, root, root)), root, root, 1.0);
+    };
+    const DockPlacement underTop =
+        dockAmong({panelAt('T', 25), panelAt('B', 25)}, {0, 25, 1280, 750}, Strut{});
+    QCOMPARE(underTop.deviceWindow, (BarRect{0, 25, 1280, 32}));
+    QCOMPARE(underTop.strutPartial[2], 57u);
+    // The same reading with the bar's strip in the work area changes nothing.
+    QCOMPARE(dockAmong({panelAt('T', 25), panelAt('B', 25)}, {0, 57, 1280, 718}, underTop.strutPartial),
+             underTop);
+
+    const DockPlacement alone = dockAmong({panelAt('B', 25)}, {0, 57, 1280, 718}, underTop.strutPartial);
+    QCOMPARE(alone.deviceWindow, (BarRect{0, 0, 1280, 32}));
+    QCOMPARE(alone.strutPartial[2], 32u);
+    QCOMPARE(dockAmong({panelAt('B', 25)}, {0, 32, 1280, 743}, alone.strutPartial), alone);
 }
 
 void TestDesktop::placement_data()
@@ -613,7 +749,7 @@ void TestDesktop::barDocksBeforeShowing()
     QVERIFY(!visibleAtReserve);
     QVERIFY(bar.isVisible());
     QCOMPARE(appBar.whats().mid(0, 3), QStringList({QStringLiteral("panels"), QStringLiteral("reserve"),
-                                                    QStringLiteral("keepOffBar")}));
+                                                    QStringLiteral("keepOffEveryDesktop")}));
     for (const FakeAppBar::Call &c : appBar.calls)
         QCOMPARE(c.window, std::uintptr_t(bar.winId()));
     QCOMPARE(appBar.reserved.window.y, y);
@@ -738,7 +874,7 @@ void TestDesktop::everyWindowKeptOffTaskbar()
             n += c.window == w.internalWinId() && c.what == what;
         return n;
     };
-    QVERIFY(callsFor(bar, QStringLiteral("keepOffBar")) >= 1);
+    QVERIFY(callsFor(bar, QStringLiteral("keepOffEveryDesktop")) >= 1);
     QCOMPARE(callsFor(bar, QStringLiteral("keepOff")), 0);
 
     mainBody.show();

@@ -36,6 +36,8 @@ private Q_SLOTS:
     void openRaisesAndPutAwayHides();
     void tooltipOnTheInactiveBar();
     void followsADockThatMoves();
+    void topPanelThatGoesAway();
+    void openOnTheCurrentDesktop();
 
 private:
     void makePanel(char edge, std::uint32_t size);
@@ -190,6 +192,65 @@ void TestDock::followsADockThatMoves()
     QTest::qWait(300);
     QCOMPARE(m_x->geometryOnRoot(w), QRect(0, 736, 1024, 32));
     QCOMPARE(bar.barTop(), 736);
+}
+
+// The bar docked under a top panel goes back to the top edge when that
+// panel goes, although its own strip still reaches as deep as before.
+void TestDock::topPanelThatGoesAway()
+{
+    makePanel('T', 40);
+    makePanel('B', 40);
+    QTRY_COMPARE(m_x->workArea(), QList<uint>({0, 40, 1024, 768 - 80}));
+    TTitleBar bar(*m_appBar);
+    bar.FormCreate(QGuiApplication::primaryScreen());
+    const auto w = xcb_window_t(bar.winId());
+    QTRY_COMPARE(m_x->geometryOnRoot(w), QRect(0, 40, 1024, 32));
+    QTRY_COMPARE(m_x->workArea(), QList<uint>({0, 72, 1024, 768 - 72 - 40}));
+
+    xcb_destroy_window(m_x->connection(), m_panels.front());
+    m_panels.erase(m_panels.begin());
+    xcb_flush(m_x->connection());
+    QTRY_COMPARE(m_x->geometryOnRoot(w), QRect(0, 0, 1024, 32));
+    const auto partial = m_x->prop32(w, "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL);
+    QCOMPARE(QList<uint>(partial.begin(), partial.end()),
+             (QList<uint>{0, 0, 32, 0, 0, 0, 0, 0, 0, 1023, 0, 0}));
+    QTRY_COMPARE(m_x->workArea(), QList<uint>({0, 32, 1024, 768 - 32 - 40}));
+}
+
+// "▼" on the second desktop shows the main window there, where it was
+// put away on the first.
+void TestDock::openOnTheCurrentDesktop()
+{
+    TTitleBar bar(*m_appBar);
+    bar.FormCreate(QGuiApplication::primaryScreen());
+    QWidget mainBody(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    mainBody.setGeometry(0, 32, 1024, 134);
+    bar.setMainWindow(&mainBody);
+    const auto mainId = xcb_window_t(mainBody.winId());
+    const auto barId = xcb_window_t(bar.winId());
+    const auto current = [this] {
+        return m_x->prop32(m_x->root(), "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL);
+    };
+    QTRY_VERIFY(m_x->viewable(barId));
+    bar.OpenClick();
+    QTRY_VERIFY(m_x->viewable(mainId));
+    bar.PutAwayClick();
+    QTRY_VERIFY(!m_x->viewable(mainId));
+
+    QVERIFY(m_x->prop32(m_x->root(), "_NET_NUMBER_OF_DESKTOPS", XCB_ATOM_CARDINAL).at(0) >= 2);
+    m_x->switchDesktop(1);
+    QTRY_COMPARE(current(), std::vector<std::uint32_t>{1});
+    QTRY_VERIFY(m_x->viewable(barId));
+    bar.OpenClick();
+    QTRY_VERIFY(m_x->viewable(mainId));
+    QCOMPARE(current(), std::vector<std::uint32_t>{1});
+    // And stays with the user to the next desktop.
+    m_x->switchDesktop(2);
+    QTRY_COMPARE(current(), std::vector<std::uint32_t>{2});
+    QTest::qWait(200);
+    QVERIFY(m_x->viewable(mainId));
+    m_x->switchDesktop(0);
+    QTRY_COMPARE(current(), std::vector<std::uint32_t>{0});
 }
 
 void TestDock::everyWindowSkipsTaskbar()

@@ -42,7 +42,7 @@ public:
 
     std::vector<PanelStrut> panels(std::uintptr_t own) override { return m_real.panels(own); }
     void reserve(std::uintptr_t w, const DockPlacement &p) override { m_real.reserve(w, p); }
-    void keepOffTaskbar(std::uintptr_t w, bool isBar) override { m_real.keepOffTaskbar(w, isBar); }
+    void keepOffTaskbar(std::uintptr_t w, bool everyDesktop) override { m_real.keepOffTaskbar(w, everyDesktop); }
     void release(std::uintptr_t w) override
     {
         ++released;

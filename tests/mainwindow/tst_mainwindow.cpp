@@ -261,6 +261,9 @@ private Q_SLOTS:
             << QRect(0, 0, 1920, 1080) << 1048 << QRect(0, 1080 - 32 - 134, 1920, 134);
         QTest::newRow("narrow screen, bar at the top")
             << QRect(0, 0, 640, 480) << 0 << QRect(0, 32, 640, 134);
+        // A 1024-pixel screen at scale factor 2: narrower than the controls.
+        QTest::newRow("screen narrower than the controls")
+            << QRect(0, 0, 512, 384) << 0 << QRect(0, 32, 512, 134);
     }
     void placement()
     {
@@ -272,6 +275,10 @@ private Q_SLOTS:
         window.FormCreate(barTop, 32, screen);
         QCOMPARE(window.geometry(), placed);
         QVERIFY(!window.isVisible());
+        // Shown, its layout asks for its room, and gets no more than the screen.
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.geometry(), placed);
     }
 
     void initialRecord()
