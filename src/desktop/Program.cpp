@@ -77,7 +77,7 @@ void Program::start(QScreen *screen)
     m_fileForm = std::make_unique<TFileForm>(m_programDir, owner);
     m_calForm = std::make_unique<TCalForm>(owner);
     m_verForm = std::make_unique<TVerForm>(owner);
-    m_outSetForm = std::make_unique<TOutSetForm>(m_programDir, *m_prompts, owner);
+    m_outSetForm = std::make_unique<TOutSetForm>(m_record, *m_prompts, owner);
     m_inputForm = std::make_unique<TInputForm>(m_record, *m_prompts, owner);
     m_aboutBox = std::make_unique<TAboutBox>(owner);
     m_mainBody->setDialogs({m_fileForm.get(), m_calForm.get(), m_verForm.get(), m_aboutBox.get(),

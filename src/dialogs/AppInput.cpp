@@ -1,6 +1,7 @@
 #include "AppInput.h"
 
 #include "InputGuard.h"
+#include "OutputTemplates.h"
 #include "ProfileFile.h"
 #include "Prompts.h"
 #include "Record.h"
@@ -84,6 +85,31 @@ TInputForm::TInputForm(const Record &record, Prompts &prompts, QWidget *parent)
 
     // Creation order gives the tab order: the edits from top to bottom, OK, Cancel.
     setFixedSize(clientWidth, clientHeight);
+
+    // The company name typed in an earlier run.
+    ProfileFile settings(settingsPath());
+    settings.load();
+    m_keptCompany = OutputSettingsFile::company(settings);
+    m_company->setText(m_keptCompany);
+}
+
+QString TInputForm::settingsPath() const
+{
+    return OutputSettingsFile::path(m_record.programDir());
+}
+
+void TInputForm::done(int result)
+{
+    QDialog::done(result);
+    const QString company = m_company->text();
+    if (company == m_keptCompany)
+        return;
+    const Result kept = ProfileFile::update(
+        settingsPath(), [&](ProfileFile &file) { return OutputSettingsFile::storeCompany(file, company); });
+    if (kept)
+        m_keptCompany = company;
+    else
+        m_prompts.error(kept.error);
 }
 
 void TInputForm::FormShow()

@@ -28,11 +28,16 @@ public:
     // What the seven edits hold now.
     AppInformation information() const;
 
+    // Closes the dialog, OK or not, and keeps the company name as typed
+    // for the next run, whichever application is open.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void setInformation(const AppInformation &info);
+    QString settingsPath() const;
 
     const Record &m_record;
     Prompts &m_prompts;
@@ -43,4 +48,7 @@ private:
     QLineEdit *m_other1;
     QLineEdit *m_other2;
     QLineEdit *m_other3;
+    // The company name the settings file holds, so an unchanged one is not
+    // written again.
+    QString m_keptCompany;
 };

@@ -6,7 +6,9 @@
 #include "Prompts.h"
 #include "Record.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 ReportCommands::ReportCommands(const Record &record, TOutSetForm &settings, TInputForm &information,
                                Prompts &prompts, QWidget *dialogParent)
@@ -24,23 +26,47 @@ ReportCommands::~ReportCommands()
 
 QString ReportCommands::BuildReport()
 {
+    return chosenReport().value;
+}
+
+ResultOf<QString> ReportCommands::chosenReport()
+{
     m_settings.FormShow();
     const OutputTemplates templates = m_settings.templates();
+    const ResultOf<QList<ReportVersion>> selected =
+        ReportSelection::select(m_record.Versions(), m_settings.choices());
+    if (!selected)
+        return ResultOf<QString>::failure(selected.error);
     m_information.FormShow();
     const AppInformation info = m_information.information();
-    return ::BuildReport(m_record.Versions(), m_record.AppName(), templates, info, m_record.dateText());
+    return ResultOf<QString>::success(
+        ::BuildReport(selected.value, m_record.AppName(), templates, info, m_record.dateText()));
+}
+
+QString ReportCommands::proposedFileName() const
+{
+    const QString named = proposedReportName(m_record.AppName(), m_settings.storedChoices());
+    if (named.isEmpty())
+        return m_lastFileName;
+    if (m_lastFileName.isEmpty())
+        return named;
+    return QFileInfo(m_lastFileName).dir().filePath(named);
 }
 
 void ReportCommands::O4Click()
 {
-    const std::optional<QString> chosen = m_chooser(m_lastFileName);
+    const std::optional<QString> chosen = m_chooser(proposedFileName());
     if (!chosen || chosen->isEmpty())
         return;
     m_lastFileName = *chosen;
 
-    const QString report = BuildReport();
+    const ResultOf<QString> report = chosenReport();
+    if (!report) {
+        m_prompts.error(report.error);
+        return;
+    }
     // Never a '?' in place of a character: the file is not made at all.
-    const ResultOf<QByteArray> bytes = ReportFile::bytes(report, [&](const QString &characters) {
+    const ResultOf<QByteArray> bytes = ReportFile::bytes(report.value, m_settings.choices(), [&](const QString &characters) {
         return ReportFile::cannotCreate(*chosen) + QLatin1Char('\n') +
                QStringLiteral("「%1」はファイルに保存できない文字です。").arg(characters);
     });
@@ -54,7 +80,11 @@ void ReportCommands::O4Click()
 
 void ReportCommands::A1Click()
 {
-    m_prompts.notice(BuildReport());
+    const ResultOf<QString> report = chosenReport();
+    if (report)
+        m_prompts.notice(report.value);
+    else
+        m_prompts.error(report.error);
 }
 
 std::optional<QString> ReportCommands::runSaveDialog(const QString &proposed)

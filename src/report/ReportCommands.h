@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QPointer>
 #include <QString>
 
@@ -20,7 +22,9 @@ class ReportCommands
 {
 public:
     // Asks for the file to write the report to, proposing the name chosen
-    // last (empty at first). Nothing means the user cancelled.
+    // last (empty at first), or for a report of some versions or days one
+    // made from the application and the versions. Nothing means the user
+    // cancelled.
     using FileChooser = std::function<std::optional<QString>(const QString &proposed)>;
 
     // The save dialog belongs to dialogParent and is made at its first use.
@@ -32,7 +36,10 @@ public:
     ReportCommands &operator=(const ReportCommands &) = delete;
 
     // Reloads both dialogs, which discards their unsaved edits, and returns
-    // the report's text.
+    // the report of the choices on the settings' report page (by default
+    // the whole record); fails when they name a version the record lacks.
+    ResultOf<QString> chosenReport();
+    // Its text; empty when it fails.
     QString BuildReport();
 
     // Output: asks for a file, then writes the report there.
@@ -47,6 +54,7 @@ public:
 
 private:
     std::optional<QString> runSaveDialog(const QString &proposed);
+    QString proposedFileName() const;
 
     const Record &m_record;
     TOutSetForm &m_settings;

@@ -134,14 +134,14 @@ private:
 
 // A little more than the report usually takes: the texts as they stand, the
 // line breaks that may be added and the dates and numbers put in.
-qsizetype expectedSize(const QList<TVersion> &versions, const OutputTemplates &t)
+qsizetype expectedSize(const QList<ReportVersion> &versions, const OutputTemplates &t)
 {
     constexpr qsizetype filledIn = 32;
     qsizetype size = t.before.size() + t.after.size() + t.verSepa.size() + 2 * filledIn;
-    for (const TVersion &v : versions) {
-        size += t.verFont.size() + v.Name.size() + t.verSepa.size() + filledIn;
-        for (const TDebug &d : v.Debugs)
-            size += t.debFont.size() + d.Text.size() + t.debSepa.size() + filledIn;
+    for (const ReportVersion &v : versions) {
+        size += t.verFont.size() + v.version->Name.size() + t.verSepa.size() + filledIn;
+        for (qsizetype k : v.entries)
+            size += t.debFont.size() + v.version->Debugs[k].Text.size() + t.debSepa.size() + filledIn;
     }
     return size + size / 8;
 }
@@ -156,6 +156,12 @@ QString heading(const QString &templ, QStringView placeholder, const QString &va
 QString BuildReport(const QList<TVersion> &versions, const QString &appName, const OutputTemplates &templates,
                     const AppInformation &info, const DateText &dateText)
 {
+    return BuildReport(ReportSelection::whole(versions), appName, templates, info, dateText);
+}
+
+QString BuildReport(const QList<ReportVersion> &versions, const QString &appName,
+                    const OutputTemplates &templates, const AppInformation &info, const DateText &dateText)
+{
     const QString versionSeparator = LineBreakMark::decode(templates.verSepa);
     const QString entrySeparator = LineBreakMark::decode(templates.debSepa);
     const Placeholders placeholders(appName, info);
@@ -164,15 +170,17 @@ QString BuildReport(const QList<TVersion> &versions, const QString &appName, con
     report.reserve(expectedSize(versions, templates));
     report.appendJoined(templates.before, crlf);
     report.append(QStringView(versionSeparator));
-    for (const TVersion &version : versions) {
+    for (const ReportVersion &shown : versions) {
+        const TVersion &version = *shown.version;
         report.appendJoined(
             heading(templates.verFont, u"%NAME%", version.Name, dateText.format(version.Date)), crlf);
-        for (qsizetype k = 0; k < version.Debugs.size(); ++k) {
+        for (qsizetype i = 0; i < shown.entries.size(); ++i) {
+            const qsizetype k = shown.entries[i];
             const TDebug &entry = version.Debugs[k];
             report.appendJoined(
                 heading(templates.debFont, u"%NUMBER%", QString::number(k + 1), dateText.format(entry.Date)),
                 entry.Text, crlf);
-            if (k + 1 < version.Debugs.size())
+            if (i + 1 < shown.entries.size())
                 report.append(QStringView(entrySeparator));
         }
         report.append(QStringView(versionSeparator));
@@ -202,6 +210,16 @@ ResultOf<QByteArray> bytes(const QString &report, const Refusal &refusal)
             return ResultOf<QByteArray>::failure(refusal(Cp932::unencodable(report)));
         from = to;
     }
+    return ResultOf<QByteArray>::success(std::move(out));
+}
+
+ResultOf<QByteArray> bytes(const QString &report, const ReportChoices &choices, const Refusal &refusal)
+{
+    if (choices.encoding == ReportChoices::Encoding::Cp932)
+        return bytes(report, refusal);
+    // Every line of the report ends with CR LF and holds no other line break.
+    QByteArray out = choices.bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    out += choices.crlf ? report.toUtf8() : QString(report).remove(QLatin1Char('\r')).toUtf8();
     return ResultOf<QByteArray>::success(std::move(out));
 }
 

@@ -3,6 +3,7 @@
 #include "AppInformation.h"
 #include "OutputTemplates.h"
 #include "Record.h"
+#include "ReportChoices.h"
 #include "Result.h"
 
 #include <QByteArray>
@@ -16,6 +17,10 @@
 // result ends with CR LF. Nothing is read from or written to a file.
 QString BuildReport(const QList<TVersion> &versions, const QString &appName, const OutputTemplates &templates,
                     const AppInformation &info, const DateText &dateText);
+// The same for the versions and entries chosen (ReportSelection), in their
+// order; an entry's number is its place in its version all the same.
+QString BuildReport(const QList<ReportVersion> &versions, const QString &appName,
+                    const OutputTemplates &templates, const AppInformation &info, const DateText &dateText);
 
 namespace ReportFile {
 
@@ -27,6 +32,10 @@ using Refusal = std::function<QString(const QString &characters)>;
 // mark. A character the code page cannot hold is never replaced: the result
 // fails with refusal's message and holds no bytes.
 ResultOf<QByteArray> bytes(const QString &report, const Refusal &refusal);
+// The report's bytes in the encoding chosen: code page 932 as above, or
+// UTF-8, which holds every character, with LF or CR LF and a byte order
+// mark when asked for.
+ResultOf<QByteArray> bytes(const QString &report, const ReportChoices &choices, const Refusal &refusal);
 
 // Replaces the file at path with bytes in one step: on failure the file is
 // as it was.

@@ -2,11 +2,15 @@
 
 #include "Cp932.h"
 #include "LineBreakMark.h"
+#include "NativePath.h"
 #include "ProfileFile.h"
+
+#include <QFileInfo>
 
 namespace {
 
 const QString section = QStringLiteral("output");
+const QString informationSection = QStringLiteral("information");
 
 struct Key
 {
@@ -74,3 +78,57 @@ Result store(ProfileFile &file, const OutputTemplates &templates)
 }
 
 } // namespace OutputSettingsFile
+
+namespace OutputSettingsFile {
+
+int storedTemplateCount(const ProfileFile &file)
+{
+    int count = 0;
+    for (const Key &key : keys)
+        count += file.contains(section.toLatin1(), key.name) ? 1 : 0;
+    return count;
+}
+
+QString company(const ProfileFile &file)
+{
+    return file.text(informationSection, QStringLiteral("company"), QString());
+}
+
+Result storeCompany(ProfileFile &file, const QString &company)
+{
+    if (!file.setText(informationSection, QStringLiteral("company"), company))
+        return Result::failure(ProfileFile::cannotWrite(file.path()));
+    return Result::success();
+}
+
+} // namespace OutputSettingsFile
+
+namespace TemplateSets {
+
+QList<Shipped> shipped()
+{
+    return {{QStringLiteral("Markdown リリースノート"), QStringLiteral(":/templates/release-notes.ini")},
+            {QStringLiteral("お知らせの手紙（テキスト）"), QStringLiteral(":/templates/letter.ini")}};
+}
+
+ResultOf<OutputTemplates> load(const QString &path, const OutputTemplates &current)
+{
+    using Out = ResultOf<OutputTemplates>;
+    if (!QFileInfo(path).isFile())
+        return Out::failure(QStringLiteral("テンプレート集 %1 がありません。").arg(nativePath(path)));
+    ProfileFile file(path);
+    if (const Result loaded = file.load(); !loaded)
+        return Out::failure(loaded.error);
+    if (OutputSettingsFile::storedTemplateCount(file) == 0)
+        return Out::failure(
+            QStringLiteral("%1 にはテンプレートがありません（セクション [output]）。").arg(nativePath(path)));
+    return Out::success(OutputSettingsFile::reload(file, current));
+}
+
+Result save(const QString &path, const OutputTemplates &templates)
+{
+    return ProfileFile::update(path,
+                               [&](ProfileFile &file) { return OutputSettingsFile::store(file, templates); });
+}
+
+} // namespace TemplateSets

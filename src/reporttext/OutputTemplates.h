@@ -2,6 +2,7 @@
 
 #include "Result.h"
 
+#include <QList>
 #include <QString>
 
 class ProfileFile;
@@ -37,4 +38,36 @@ OutputTemplates reload(const ProfileFile &file, OutputTemplates current);
 // Fails, with nothing written, when one of them cannot be held by the file.
 Result store(ProfileFile &file, const OutputTemplates &templates);
 
+// How many of the six keys the file holds.
+int storedTemplateCount(const ProfileFile &file);
+
+// The company name typed last, whichever application was open, kept for
+// the next run in section "information"; empty when none was kept.
+QString company(const ProfileFile &file);
+// Fails, with nothing written, when the file cannot hold the name.
+Result storeCompany(ProfileFile &file, const QString &company);
+
 } // namespace OutputSettingsFile
+
+// Template sets: the six templates in a file of their own, under the keys
+// of the output settings file, so a set can be kept, handed on and used
+// from the shell.
+namespace TemplateSets {
+
+struct Shipped
+{
+    QString title; // as the dialog lists it
+    QString path;  // the program's own copy
+};
+// The sets that come with the program.
+QList<Shipped> shipped();
+
+// The set in the file at path laid over current: each template the file
+// holds replaces its own, the others stay. Fails when the file is missing
+// or unreadable or holds no template.
+ResultOf<OutputTemplates> load(const QString &path, const OutputTemplates &current);
+// Writes the six templates into the file at path (made when missing; its
+// other sections stay), replacing it in one step.
+Result save(const QString &path, const OutputTemplates &templates);
+
+} // namespace TemplateSets

@@ -7,6 +7,7 @@
 #include "OutputTemplates.h"
 #include "ProfileFile.h"
 #include "Record.h"
+#include "ReportChoices.h"
 #include "ReportCommands.h"
 #include "ScriptedPrompts.h"
 #include "TestMain.h"
@@ -22,8 +23,15 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -116,6 +124,22 @@ QStringList defaultEnd()
 } // namespace
 
 Q_DECLARE_METATYPE(ReportCase)
+
+namespace QTest {
+template <> char *toString(const ReportChoices &c)
+{
+    return qstrdup(QStringLiteral("scope %1 version '%2' from '%3' to '%4' since %5 until %6 order %7 "
+                                  "encoding %8 crlf %9 bom %10")
+                       .arg(int(c.scope))
+                       .arg(c.version, c.from, c.to, c.since.toString(Qt::ISODate), c.until.toString(Qt::ISODate))
+                       .arg(int(c.order))
+                       .arg(int(c.encoding))
+                       .arg(c.crlf)
+                       .arg(c.bom)
+                       .toUtf8()
+                       .constData());
+}
+} // namespace QTest
 
 class TestReport : public QObject
 {
@@ -471,9 +495,10 @@ private Q_SLOTS:
         QVERIFY(control<QPushButton>(m_settings.get(), "OKBtn")->isDefault());
         QCOMPARE(control<QPushButton>(m_settings.get(), "CancelBtn")->text(), QStringLiteral("キャンセル"));
         auto *pages = control<QTabWidget>(m_settings.get(), "PageControl1");
-        QCOMPARE(pages->count(), 2);
+        QCOMPARE(pages->count(), 3);
         QCOMPARE(pages->tabText(0), QStringLiteral("全体"));
         QCOMPARE(pages->tabText(1), QStringLiteral("中心部"));
+        QCOMPARE(pages->tabText(2), QStringLiteral("レポート"));
         for (const char *name : {"Before", "After", "VerFont", "DebFont"}) {
             QPlainTextEdit *m = memo(name);
             QCOMPARE(m->font().family(), QString::fromUtf16(UiSetup::kFixedFont));
@@ -850,7 +875,8 @@ private Q_SLOTS:
         m_info->FormShow();
         QCOMPARE(field("Creator")->text(), QStringLiteral("値 Creator"));
         QCOMPARE(field("Other3")->text(), QStringLiteral("値 Other3"));
-        QCOMPARE(field("Company")->text(), QString());
+        // Kept for the next run in the settings file, never in the record.
+        QCOMPARE(field("Company")->text(), QStringLiteral("値 Company"));
     }
 
     void cancelKeepsCompanyButNotStoredEdits()
@@ -1205,6 +1231,369 @@ private Q_SLOTS:
         m_commands->O4Click();
         QCOMPARE(TestSupport::readFile(path),
                  TestSupport::readFile(TestSupport::dataDir() + QStringLiteral("/report/expected.txt")));
+    }
+
+    // ---- the report's choices ----------------------------------------------
+
+private:
+    // The program's own dialog, which lists the open record's versions.
+    void useRecordBoundSettings()
+    {
+        m_commands.reset();
+        m_settings = std::make_unique<TOutSetForm>(*m_record, *m_prompts);
+        m_commands = std::make_unique<ReportCommands>(*m_record, *m_settings, *m_info, *m_prompts, nullptr);
+    }
+
+    // Two versions, the first with entries dated out of order.
+    void writeTwoVersions()
+    {
+        TestSupport::writeFile(m_record->recordPath(QStringLiteral("Diary")),
+                               cp932(QStringLiteral("[version]\r\ncount=2\r\nname0=1.0\r\ndate0=2026/12/01\r\n"
+                                                    "name1=1.1\r\ndate1=2026/12/20\r\n[debug]\r\ncount0=3\r\n"
+                                                    "count1=1\r\ntext0-0=一\r\ndate0-0=2026/12/16\r\n"
+                                                    "text0-1=二\r\ndate0-1=2026/12/14\r\ntext0-2=三\r\n"
+                                                    "date0-2=2026/12/16\r\ntext1-0=四\r\ndate1-0=2026/12/20\r\n")));
+        QVERIFY(m_record->LoadRecord(QStringLiteral("Diary")));
+        TestSupport::writeFile(settingsFile(), cp932(QStringLiteral("[output]\r\nbefore=%APPNAME%\r\nafter=end\r\n"
+                                                                    "versepa=\r\ndebsepa=\r\nverfont=[%NAME%]\r\n"
+                                                                    "debfont=%NUMBER%:\r\n")));
+    }
+
+    template <typename W = QRadioButton> W *page(const char *name) { return control<W>(m_settings.get(), name); }
+
+private Q_SLOTS:
+    void reportPageKeepsTheChoices()
+    {
+        writeTwoVersions();
+        useRecordBoundSettings();
+        const QByteArray templatesBefore = TestSupport::readFile(settingsFile());
+        m_settings->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_settings.get()));
+        // The defaults, and the open record's versions to choose from.
+        ReportChoices defaults;
+        defaults.version = defaults.from = defaults.to = QStringLiteral("1.0");
+        QCOMPARE(m_settings->choices(), defaults);
+        QVERIFY(page("ScopeWhole")->isChecked());
+        QVERIFY(page("EncodingCp932")->isChecked());
+        QVERIFY(!page<QCheckBox>("Bom")->isEnabled());
+        QCOMPARE(page<QComboBox>("ScopeVersion")->count(), 2);
+        QCOMPARE(page<QComboBox>("ScopeTo")->itemText(1), QStringLiteral("1.1"));
+
+        page("ScopeDates")->click();
+        page<QCheckBox>("ScopeSinceOn")->click();
+        page<QDateEdit>("ScopeSince")->setDate(QDate(2026, 12, 14));
+        page("OrderDateDesc")->click();
+        page("EncodingUtf8")->click();
+        QVERIFY(page<QCheckBox>("Bom")->isEnabled());
+        page<QCheckBox>("Bom")->click();
+        control<QPushButton>(m_settings.get(), "OKBtn")->click();
+
+        ReportChoices expected;
+        expected.scope = ReportChoices::Scope::Dates;
+        expected.version = expected.from = expected.to = QStringLiteral("1.0");
+        expected.since = QDate(2026, 12, 14);
+        expected.order = ReportChoices::Order::DateDescending;
+        expected.encoding = ReportChoices::Encoding::Utf8;
+        expected.crlf = false;
+        expected.bom = true;
+        QCOMPARE(m_settings->choices(), expected);
+        // The templates' lines as they were, the choices in a section after them.
+        const QByteArray stored = TestSupport::readFile(settingsFile());
+        QVERIFY2(stored.startsWith(templatesBefore + "[report]\r\nscope=dates\r\n"), stored.constData());
+
+        restart();
+        useRecordBoundSettings();
+        m_settings->FormShow();
+        QCOMPARE(m_settings->choices(), expected);
+        QVERIFY(!page<QDateEdit>("ScopeUntil")->isEnabled());
+    }
+
+    // A version chosen that the open record lacks stays chosen.
+    void storedVersionMissingFromTheRecordStaysChosen()
+    {
+        useRecordBoundSettings();
+        TestSupport::writeFile(settingsFile(), "[report]\r\nscope=version\r\nversion=9.9\r\n");
+        m_settings->FormShow();
+        QCOMPARE(page<QComboBox>("ScopeVersion")->currentText(), QStringLiteral("9.9"));
+        QCOMPARE(page<QComboBox>("ScopeVersion")->itemText(0), QStringLiteral("1.0.0.0"));
+        m_settings->OKBtnClick();
+        ProfileFile file(settingsFile());
+        QVERIFY(file.load());
+        QCOMPARE(file.text(QStringLiteral("report"), QStringLiteral("version"), QString()), QStringLiteral("9.9"));
+    }
+
+    void commandsUseTheChoices_data()
+    {
+        QTest::addColumn<QByteArray>("choices");
+        QTest::addColumn<QStringList>("report");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("one version, newest first, UTF-8 with LF and a BOM")
+            << QByteArray("scope=version\r\nversion=1.0\r\norder=date-desc\r\nencoding=utf-8\r\nlineend=lf\r\nbom=1\r\n")
+            << QStringList{"Diary", "[1.0]", "1:一", "3:三", "2:二", "end"}
+            << QByteArray("\xef\xbb\xbf"
+                          "Diary\n[1.0]\n1:\xe4\xb8\x80\n3:\xe4\xb8\x89\n2:\xe4\xba\x8c\nend\n")
+            << QString();
+        QTest::newRow("days, code page 932")
+            << QByteArray("scope=dates\r\nsince=2026/12/15\r\nuntil=2026/12/16\r\n")
+            << QStringList{"Diary", "[1.0]", "1:一", "3:三", "end"} << cp932("Diary\r\n[1.0]\r\n1:一\r\n3:三\r\nend\r\n")
+            << QString();
+        QTest::newRow("range named backwards, by date, UTF-8 with CR LF")
+            << QByteArray("scope=versions\r\nfrom=1.1\r\nto=1.0\r\norder=date\r\nencoding=utf-8\r\nlineend=crlf\r\n")
+            << QStringList{"Diary", "[1.0]", "2:二", "1:一", "3:三", "[1.1]", "1:四", "end"}
+            << QByteArray("Diary\r\n[1.0]\r\n2:\xe4\xba\x8c\r\n1:\xe4\xb8\x80\r\n3:\xe4\xb8\x89\r\n"
+                          "[1.1]\r\n1:\xe5\x9b\x9b\r\nend\r\n")
+            << QString();
+        QTest::newRow("a version the record lacks")
+            << QByteArray("scope=version\r\nversion=2.0\r\n") << QStringList() << QByteArray()
+            << "バージョン「2.0」は記録にありません。";
+    }
+    void commandsUseTheChoices()
+    {
+        QFETCH(QByteArray, choices);
+        QFETCH(QStringList, report);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, error);
+        writeTwoVersions();
+        TestSupport::writeFile(settingsFile(), TestSupport::readFile(settingsFile()) + "[report]\r\n" + choices);
+        const QString path = m_dir->filePath(QStringLiteral("out.txt"));
+        chooseFile(path);
+        m_commands->O4Click();
+        QCOMPARE(TestSupport::readFile(path), file);
+        QCOMPARE(QFile::exists(path), error.isEmpty());
+
+        // The preview shows the same report, whatever its bytes.
+        m_commands->A1Click();
+        if (error.isEmpty()) {
+            QCOMPARE(m_prompts->texts(QStringLiteral("notice")), QStringList{lines(report)});
+            QVERIFY(m_prompts->texts(QStringLiteral("error")).isEmpty());
+        } else {
+            QCOMPARE(m_prompts->texts(QStringLiteral("error")), (QStringList{error, error}));
+            QVERIFY(m_prompts->texts(QStringLiteral("notice")).isEmpty());
+        }
+    }
+
+    void saveDialogProposesTheVersion()
+    {
+        writeTwoVersions();
+        QStringList proposals;
+        const QString elsewhere = m_dir->filePath(QStringLiteral("reports/first.txt"));
+        QVERIFY(QDir(dir()).mkdir(QStringLiteral("reports")));
+        m_commands->setFileChooser([&](const QString &proposed) {
+            proposals << proposed;
+            return std::optional<QString>(elsewhere);
+        });
+        m_commands->O4Click();
+        TestSupport::writeFile(settingsFile(), TestSupport::readFile(settingsFile()) +
+                                                   "[report]\r\nscope=version\r\nversion=1.1\r\n");
+        m_commands->O4Click();
+        TestSupport::writeFile(settingsFile(), "[report]\r\nscope=versions\r\nfrom=1.0\r\nto=1.1\r\n");
+        m_commands->O4Click();
+        // The whole record: the name chosen last, as always.
+        TestSupport::writeFile(settingsFile(), "[report]\r\nscope=whole\r\n");
+        m_commands->O4Click();
+        QCOMPARE(proposals, (QStringList{QString(), m_dir->filePath(QStringLiteral("reports/Diary 1.1.txt")),
+                                         m_dir->filePath(QStringLiteral("reports/Diary 1.0-1.1.txt")), elsewhere}));
+    }
+
+    // ---- template sets -------------------------------------------------------
+
+    void shippedSetsChangeOnlyTheTemplates_data()
+    {
+        QTest::addColumn<int>("set");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("debFont");
+        QTest::newRow("Markdown") << 0 << "# %APPNAME% リリースノート" << "- %DATE%：";
+        QTest::newRow("letter") << 1 << "%APPNAME% 修正のお知らせ\r\n\r\nいつも" << "・";
+    }
+    void shippedSetsChangeOnlyTheTemplates()
+    {
+        QFETCH(int, set);
+        QFETCH(QString, before);
+        QFETCH(QString, debFont);
+        TestSupport::writeFile(settingsFile(), "[report]\r\nscope=version\r\nversion=1.0.0.0\r\nencoding=utf-8\r\n");
+        field("Company")->setText(QStringLiteral("会社"));
+        m_settings->FormShow();
+        const ReportChoices choices = m_settings->choices();
+        m_settings->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_settings.get()));
+        auto *menu = control<QMenu>(m_settings.get(), "LoadSetMenu");
+        const QList<QAction *> actions = menu->actions();
+        QCOMPARE(actions[set + 1]->text(), TemplateSets::shipped()[set].title);
+        actions[set + 1]->trigger();
+
+        const OutputTemplates t = m_settings->templates();
+        QVERIFY2(t.before.startsWith(before), qPrintable(t.before));
+        QCOMPARE(t.debFont, debFont);
+        QCOMPARE(t.debSepa, QString());
+        QCOMPARE(m_settings->choices(), choices);
+        QCOMPARE(field("Company")->text(), QStringLiteral("会社"));
+        QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("会社"))));
+
+        // "標準" brings the defaults back.
+        actions[0]->trigger();
+        QCOMPARE(m_settings->templates(), OutputTemplates::defaults());
+        m_settings->reject();
+        QVERIFY(m_prompts->shown().isEmpty());
+    }
+
+    // The Markdown set's report of a small record, as README shows it.
+    void markdownReleaseNotes()
+    {
+        const QList<TVersion> versions{
+            version(QStringLiteral("1.0.0.0"), QDate(2026, 12, 1),
+                    {{QStringLiteral("起動時に落ちる不具合を修正"), QDate(2026, 12, 3)},
+                     {QStringLiteral("CSV の文字化けを修正"), QDate(2026, 12, 2)}}),
+            version(QStringLiteral("1.1.0.0"), QDate(2026, 12, 15),
+                    {{QStringLiteral("一覧の表示を速く"), QDate(2026, 12, 15)}})};
+        const ResultOf<OutputTemplates> set =
+            TemplateSets::load(TemplateSets::shipped()[0].path, OutputTemplates::defaults());
+        QVERIFY(set);
+        ReportChoices c;
+        c.order = ReportChoices::Order::DateAscending;
+        const QString report = BuildReport(ReportSelection::select(versions, c).value, QStringLiteral("Quillbar"),
+                                           set.value, AppInformation{}, DateText(QLocale::c()));
+        QCOMPARE(report, lines({"# Quillbar リリースノート", "", "## 1.0.0.0（2026/12/01）", "",
+                                "- 2026/12/02：CSV の文字化けを修正", "- 2026/12/03：起動時に落ちる不具合を修正", "",
+                                "## 1.1.0.0（2026/12/15）", "", "- 2026/12/15：一覧の表示を速く", "", ""}));
+    }
+
+    void templateSetSavedAndLoaded()
+    {
+        memo("Before")->setPlainText(QStringLiteral("前\n%APPNAME%"));
+        edit("DebSepa")->setText(QStringLiteral("%N%・%N%"));
+        const OutputTemplates saved = m_settings->templates();
+        const QString path = m_dir->filePath(QStringLiteral("set.ini"));
+        m_settings->setSetFileChooser([&](bool save) {
+            return save ? path : QString();
+        });
+        control<QPushButton>(m_settings.get(), "SaveSet")->click();
+        // The same keys as the settings file.
+        QCOMPARE(TestSupport::readFile(path),
+                 cp932(QStringLiteral("[output]\r\nversepa=%N%--------------------%N%\r\ndebsepa=%N%・%N%\r\n"
+                                      "before=前%N%%APPNAME%\r\nafter=%N%以上%N%\r\nverfont=%NAME% %DATE%%N%\r\n"
+                                      "debfont=No.%NUMBER% %DATE%%N%\r\n")));
+        QVERIFY(!QFile::exists(settingsFile()));
+
+        restart();
+        m_settings->setSetFileChooser([&](bool save) { return save ? QString() : path; });
+        control<QMenu>(m_settings.get(), "LoadSetMenu")->actions().constLast()->trigger();
+        QCOMPARE(m_settings->templates(), saved);
+        // A cancelled choice changes nothing.
+        m_settings->setSetFileChooser([](bool) { return QString(); });
+        memo("After")->setPlainText(QStringLiteral("kept"));
+        control<QMenu>(m_settings.get(), "LoadSetMenu")->actions().constLast()->trigger();
+        QCOMPARE(memo("After")->toPlainText(), QStringLiteral("kept"));
+        QVERIFY(m_prompts->shown().isEmpty());
+    }
+
+    void templateSetsThatCannotBeLoaded_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("missing") << QByteArray() << "テンプレート集 %1 がありません。";
+        QTest::newRow("no templates") << QByteArray("[version]\r\ncount=1\r\n")
+                                      << "%1 にはテンプレートがありません（セクション [output]）。";
+    }
+    void templateSetsThatCannotBeLoaded()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, error);
+        const QString path = m_dir->filePath(QStringLiteral("set.ini"));
+        if (!content.isEmpty())
+            TestSupport::writeFile(path, content);
+        memo("Before")->setPlainText(QStringLiteral("kept"));
+        m_settings->loadTemplateSet(path);
+        QCOMPARE(m_prompts->texts(QStringLiteral("error")), QStringList{error.arg(nativePath(path))});
+        QCOMPARE(memo("Before")->toPlainText(), QStringLiteral("kept"));
+    }
+
+    void templateSetThatCannotBeSaved()
+    {
+        const QString path = m_dir->filePath(QStringLiteral("no such folder/set.ini"));
+        m_settings->setSetFileChooser([&](bool) { return path; });
+        m_settings->saveTemplateSet();
+        QCOMPARE(m_prompts->texts(QStringLiteral("error")).size(), 1);
+        QVERIFY(!QFile::exists(path));
+    }
+
+    // ---- the company name between runs ---------------------------------------
+
+    void companyIsKeptBetweenRuns()
+    {
+        TestSupport::writeFile(settingsFile(), "[output]\r\nbefore=%COMPANY%\r\n");
+        m_info->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_info.get()));
+        field("Company")->setText(QStringLiteral("株式会社テスト"));
+        control<QPushButton>(m_info.get(), "CancelBtn")->click();
+        // Kept at once, beside the templates, whichever way the dialog closed.
+        QCOMPARE(TestSupport::readFile(settingsFile()),
+                 QByteArray("[output]\r\nbefore=%COMPANY%\r\n") +
+                     cp932(QStringLiteral("[information]\r\ncompany=株式会社テスト\r\n")));
+
+        restart();
+        QCOMPARE(field("Company")->text(), QStringLiteral("株式会社テスト"));
+        // Another application open: the same name.
+        m_record->setAppName(QStringLiteral("Other"));
+        QVERIFY(m_commands->BuildReport().startsWith(QStringLiteral("株式会社テスト\r\n")));
+
+        // The last value typed, emptied too.
+        m_info->show();
+        field("Company")->clear();
+        control<QPushButton>(m_info.get(), "OKBtn")->click();
+        restart();
+        QCOMPARE(field("Company")->text(), QString());
+        QVERIFY(m_commands->BuildReport().startsWith(QStringLiteral("\r\n")));
+        QVERIFY(m_prompts->shown().isEmpty());
+    }
+
+    void companyUnchangedWritesNothing()
+    {
+        m_info->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_info.get()));
+        field("Creator")->setText(QStringLiteral("x"));
+        control<QPushButton>(m_info.get(), "CancelBtn")->click();
+        QVERIFY(!QFile::exists(settingsFile()));
+    }
+
+    void companyThatCannotBeKept()
+    {
+        TestSupport::writeFile(settingsFile(), "[output]\r\n");
+        QVERIFY(QFile::setPermissions(settingsFile(), QFile::ReadOwner));
+        m_info->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_info.get()));
+        field("Company")->setText(QStringLiteral("社"));
+        control<QPushButton>(m_info.get(), "CancelBtn")->click();
+        QCOMPARE(m_prompts->texts(QStringLiteral("error")),
+                 QStringList{QStringLiteral("%1 に書き込めません").arg(nativePath(settingsFile()))});
+        QCOMPARE(TestSupport::readFile(settingsFile()), QByteArray("[output]\r\n"));
+        // Still what the report uses during this run.
+        QCOMPARE(m_info->information().company, QStringLiteral("社"));
+    }
+
+    // What the window kept, the command line uses.
+    void companyReachesQuillbarReport()
+    {
+        for (const char *name : {"Diary.mod", "Quillbar.ini"})
+            QVERIFY(QFile::copy(TestSupport::dataDir() + QStringLiteral("/report/") + QLatin1String(name),
+                                m_dir->filePath(QLatin1String(name))));
+        QVERIFY(QFile::setPermissions(settingsFile(), QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(m_record->LoadRecord(QStringLiteral("Diary")));
+        m_info->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_info.get()));
+        field("Company")->setText(QStringLiteral("株式会社テスト"));
+        control<QPushButton>(m_info.get(), "OKBtn")->click();
+        const QString path = m_dir->filePath(QStringLiteral("window.txt"));
+        chooseFile(path);
+        m_commands->O4Click();
+
+        QProcess tool;
+        tool.start(QStringLiteral(QUILLBAR_REPORT), {QStringLiteral("--dir"), dir(), QStringLiteral("Diary")});
+        QVERIFY(tool.waitForFinished(30000));
+        QCOMPARE(tool.exitCode(), 0);
+        const QByteArray fromTool = tool.readAllStandardOutput();
+        QVERIFY(fromTool.contains(cp932(QStringLiteral("会社：株式会社テスト\r\n"))));
+        QCOMPARE(fromTool, TestSupport::readFile(path));
     }
 };
 
