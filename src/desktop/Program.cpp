@@ -1,15 +1,19 @@
 #include "Program.h"
 
 #include "About.h"
+#include "AtomicFile.h"
 #include "AppInput.h"
 #include "CalDialog.h"
 #include "FileDialog.h"
 #include "MainForm.h"
+#include "NativePath.h"
 #include "Output.h"
 #include "PlatformStartup.h"
+#include "ProfileFile.h"
 #include "TitleBar.h"
 #include "VerDialog.h"
 
+#include <QFile>
 #include <QScreen>
 #include <QTimer>
 
@@ -19,6 +23,32 @@
 namespace {
 
 const QString kTitle = QStringLiteral("Quillbar");
+
+// A write in place that a crash cut short left the file's old bytes aside:
+// they are offered back. A copy the user declines stays aside, never
+// offered again; one whose write ended is removed.
+void offerBackCutWrites(const QString &programDir, Prompts &prompts)
+{
+    for (const AtomicFile::KeptCopy &copy : AtomicFile::keptCopies(programDir)) {
+        if (!AtomicFile::isOfferedBack(copy)) {
+            QFile::remove(copy.path);
+            continue;
+        }
+        const QString question =
+            QStringLiteral("%1 の保存が途中で止まっていました。\r\n保存の前の内容が残っています。元に戻しますか？")
+                .arg(nativePath(copy.recordPath));
+        if (prompts.warningYesNo(question) != Prompts::Answer::Yes) {
+            QFile::rename(copy.path, copy.path + QStringLiteral(".declined"));
+            continue;
+        }
+        const Result restored =
+            AtomicFile::write(copy.recordPath, copy.bytes, ProfileFile::cannotWrite(copy.recordPath));
+        if (restored)
+            QFile::remove(copy.path);
+        else
+            prompts.error(restored.error);
+    }
+}
 
 } // namespace
 
@@ -54,6 +84,7 @@ void Program::saveAtAbruptEnd()
 
 void Program::start(QScreen *screen)
 {
+    offerBackCutWrites(m_programDir, *m_prompts);
     m_titleBar = std::make_unique<TTitleBar>(m_appBar);
     connect(m_titleBar.get(), &TTitleBar::terminateRequested, this, &Program::terminateRequested);
     m_titleBar->FormCreate(screen);

@@ -5,19 +5,23 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
-#ifdef Q_OS_UNIX
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
-#endif
 
 namespace {
 
@@ -26,16 +30,20 @@ const QByteArray kRequest = QByteArrayLiteral("quillbar show\n");
 const QByteArray kAnswer = QByteArrayLiteral("ok\n");
 // A client that never completes its request does not keep the socket.
 constexpr int kServeMs = 2000;
+// Clients served at once; more are let go at once, so a flood of them
+// never uses up the descriptors a save needs.
+constexpr int kMaxClients = 16;
+// After accept() found no descriptor free, the next try.
+constexpr int kAcceptAgainMs = 100;
 
-enum class LockResult { Taken, Held, Impossible };
-
-// Two spellings of one folder give one name; different folders never meet.
+// One name for every path to a folder, bind mounts and links included: its
+// device and inode. A folder not there yet is named by its path.
 QString folderKey(const QString &programDir)
 {
-    QFileInfo info(programDir);
-    QString path = info.canonicalFilePath();
-    if (path.isEmpty())
-        path = QDir::cleanPath(info.absoluteFilePath());
+    struct stat st{};
+    if (::stat(QFile::encodeName(programDir).constData(), &st) == 0)
+        return QStringLiteral("%1-%2").arg(qulonglong(st.st_dev), 0, 16).arg(qulonglong(st.st_ino), 0, 16);
+    const QString path = QDir::cleanPath(QFileInfo(programDir).absoluteFilePath());
     return QString::fromLatin1(
         QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(24));
 }
@@ -46,7 +54,108 @@ QString userRuntimeDir()
     return dir.isEmpty() ? QDir::tempPath() : dir;
 }
 
+// False when the path does not fit a socket address.
+bool socketAddress(const QString &path, sockaddr_un &address)
+{
+    const QByteArray name = QFile::encodeName(path);
+    address = sockaddr_un{};
+    address.sun_family = AF_UNIX;
+    if (size_t(name.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    return true;
+}
+
+int waitFor(int fd, short events, const QDeadlineTimer &deadline)
+{
+    pollfd p{fd, events, 0};
+    int rc;
+    do
+        rc = poll(&p, 1, int(qMax<qint64>(0, deadline.remainingTime())));
+    while (rc < 0 && errno == EINTR);
+    return rc;
+}
+
+enum class Asked { Answered, Again, Never };
+
+// One try at the running copy: Again when nobody listens yet or the copy let
+// us go (busy); Never when the socket belongs to another user.
+Asked askOnce(const sockaddr_un &address, const QDeadlineTimer &deadline)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return Asked::Again;
+    const auto finish = [fd](Asked asked) {
+        ::close(fd);
+        return asked;
+    };
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+        return finish(Asked::Again);
+    // Whoever listens there must be this user, or nothing is said to it.
+    if (!SingleInstance::peerIsThisUser(fd))
+        return finish(Asked::Never);
+    if (::send(fd, kRequest.constData(), size_t(kRequest.size()), MSG_NOSIGNAL) != kRequest.size())
+        return finish(Asked::Again);
+    QByteArray answer;
+    while (answer.size() < kAnswer.size()) {
+        if (waitFor(fd, POLLIN, deadline) <= 0)
+            return finish(Asked::Again);
+        char buffer[8];
+        const ssize_t n = ::read(fd, buffer, size_t(kAnswer.size() - answer.size()));
+        if (n <= 0)
+            return finish(Asked::Again);
+        answer.append(buffer, n);
+    }
+    return finish(answer == kAnswer ? Asked::Answered : Asked::Never);
+}
+
 } // namespace
+
+// One connected client, for at most kServeMs.
+class SingleInstance::Client : public QObject
+{
+public:
+    Client(int fd, SingleInstance &server) : QObject(&server), m_fd(fd), m_server(server), m_reading(fd, QSocketNotifier::Read)
+    {
+        ++m_server.m_clients;
+        connect(&m_reading, &QSocketNotifier::activated, this, &Client::read);
+        QTimer::singleShot(kServeMs, this, &Client::finish);
+    }
+    ~Client() override
+    {
+        --m_server.m_clients;
+        ::close(m_fd);
+    }
+
+private:
+    void read()
+    {
+        char buffer[64];
+        const ssize_t n = ::read(m_fd, buffer, size_t(qMin<qsizetype>(sizeof buffer, kRequest.size() + 1 - m_received.size())));
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            return;
+        if (n <= 0)
+            return finish();
+        m_received.append(buffer, n);
+        if (m_received == kRequest) {
+            ::send(m_fd, kAnswer.constData(), size_t(kAnswer.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+            finish();
+            Q_EMIT m_server.showRequested();
+        } else if (!kRequest.startsWith(m_received)) {
+            finish();
+        }
+    }
+    void finish()
+    {
+        m_reading.setEnabled(false);
+        deleteLater();
+    }
+
+    int m_fd;
+    SingleInstance &m_server;
+    QSocketNotifier m_reading;
+    QByteArray m_received;
+};
 
 SingleInstance::SingleInstance(const QString &programDir, const QString &runtimeDir, QObject *parent)
     : QObject(parent), m_programDir(programDir), m_runtimeDir(runtimeDir),
@@ -57,105 +166,202 @@ SingleInstance::SingleInstance(const QString &programDir, QObject *parent)
     : SingleInstance(programDir, userRuntimeDir(), parent)
 {}
 
-SingleInstance::~SingleInstance() = default;
-
-bool SingleInstance::tryLock(const QString &path)
+SingleInstance::~SingleInstance()
 {
-    m_lock = std::make_unique<QLockFile>(path);
-    // Only a dead owner makes a lock stale; where the file system keeps no
-    // native locks, the default would take the lock from any copy that has
-    // been running for half a minute.
-    m_lock->setStaleLockTime(0);
-    return m_lock->tryLock(0);
+    stopListening();
+    // The clients count themselves off here, so they go while it stands.
+    const QObjectList clients = children();
+    qDeleteAll(clients);
+}
+
+QString SingleInstance::lockPath() const
+{
+    return m_lock ? m_lock->path() : QString();
 }
 
 bool SingleInstance::claim()
 {
-    if (!tryLock(QDir(m_programDir).filePath(QString::fromLatin1(kLockName)))) {
-        if (m_lock->error() == QLockFile::LockFailedError)
-            return false;
+    const QString programFile = QString::fromLatin1(kProgramFile);
+    m_lock = std::make_unique<FolderLock>(QDir(m_programDir).filePath(QString::fromLatin1(kLockName)),
+                                          m_programDir, programFile);
+    m_outcome = m_lock->tryLock();
+    if (m_outcome == FolderLock::Outcome::CannotCreate) {
         // A folder that takes no new file may still hold writable records:
         // the lock then lives with the socket.
-        if (!tryLock(m_serverName + QStringLiteral(".lock"))) {
-            if (m_lock->error() == QLockFile::LockFailedError)
-                return false;
+        m_lock = std::make_unique<FolderLock>(m_serverName + QStringLiteral(".lock"), m_programDir, programFile);
+        m_outcome = m_lock->tryLock();
+        if (m_outcome == FolderLock::Outcome::CannotCreate)
             std::fprintf(stderr, "Quillbar: no lock for %s; another copy could start\n",
                          qPrintable(nativePath(m_programDir)));
-            m_lock.reset();
-        }
     }
-    listen();
+    if (m_outcome != FolderLock::Outcome::Taken && m_outcome != FolderLock::Outcome::CannotCreate)
+        return false;
+    if (!listen())
+        std::fprintf(stderr, "Quillbar: a later start cannot reach this one: %s\n", std::strerror(errno));
     return true;
 }
 
-void SingleInstance::listen()
+SingleInstance::Start SingleInstance::start(int timeoutMs)
 {
-    m_server = std::make_unique<QLocalServer>();
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *socket = m_server->nextPendingConnection())
-            serve(socket);
-    });
-    // With the access option the socket is made aside and renamed into
-    // place, so one a killed copy left behind is simply replaced.
-    if (m_server->listen(m_serverName))
-        return;
-    std::fprintf(stderr, "Quillbar: a later start cannot reach this one: %s\n",
-                 qPrintable(m_server->errorString()));
+    if (claim())
+        return Start::Run;
+    const bool mayAnswer = m_outcome == FolderLock::Outcome::HeldHere || m_outcome == FolderLock::Outcome::HeldUnknown;
+    if (!mayAnswer)
+        return Start::Refused;
+    if (askRunningToShow(timeoutMs))
+        return Start::Shown;
+    // The running copy may have ended while we asked.
+    return claim() ? Start::Run : Start::Refused;
 }
 
-void SingleInstance::serve(QLocalSocket *socket)
+QString SingleInstance::refusal() const
 {
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    if (!peerIsThisUser(socket->socketDescriptor())) {
-        socket->abort();
-        socket->deleteLater();
-        return;
+    const QString lock = nativePath(lockPath());
+    switch (m_outcome) {
+    case FolderLock::Outcome::Taken:
+    case FolderLock::Outcome::CannotCreate:
+        return QString();
+    case FolderLock::Outcome::HeldHere:
+        return QStringLiteral("このフォルダーでは既に Quillbar (プロセス %1) が動いていますが、応答がありません。"
+                              "\r\nこちらは起動せずに終了します。")
+            .arg(m_lock->owner().pid);
+    case FolderLock::Outcome::HeldElsewhere:
+        return QStringLiteral("このフォルダーはコンピューター「%1」の Quillbar が使っています。"
+                              "\r\nこちらは起動せずに終了します。\r\n"
+                              "そのコンピューターで Quillbar が動いていないことが確かなら、"
+                              "次のファイルを削除してください。\r\n%2")
+            .arg(m_lock->owner().host, lock);
+    case FolderLock::Outcome::HeldUnknown:
+        return QStringLiteral("このフォルダーのロックファイルを別のプロセスが使っていて、応答がありません。"
+                              "\r\nこちらは起動せずに終了します。\r\n%1")
+            .arg(lock);
+    case FolderLock::Outcome::NotAFile:
+        return QStringLiteral("ロックファイルの名前の場所に、ファイルでないもの (フォルダーやリンクなど) があります。"
+                              "\r\nこれを取り除いてから起動してください。\r\n%1")
+            .arg(lock);
+    case FolderLock::Outcome::Unreadable:
+        return QStringLiteral("ロックファイルを開けません (%1)。\r\nこのファイルの権限を確かめてください。\r\n%2")
+            .arg(m_lock->reason(), lock);
     }
-    socket->setReadBufferSize(kRequest.size() + 1);
-    QTimer::singleShot(kServeMs, socket, [socket] {
-        socket->abort();
-        socket->deleteLater();
-    });
-    auto received = std::make_shared<QByteArray>();
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket, received] {
-        received->append(socket->readAll());
-        if (*received == kRequest) {
-            socket->write(kAnswer);
-            socket->disconnectFromServer();
-            Q_EMIT showRequested();
-        } else if (!kRequest.startsWith(*received)) {
-            socket->abort();
-            socket->deleteLater();
+    return QString();
+}
+
+bool SingleInstance::listen()
+{
+    sockaddr_un address{};
+    const QString aside = m_serverName + QStringLiteral(".new");
+    sockaddr_un asideAddress{};
+    if (!socketAddress(m_serverName, address) || !socketAddress(aside, asideAddress)) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    // Made aside, closed to others, then renamed into place: a socket a
+    // killed copy left behind is simply replaced, and nobody can connect
+    // before the owner-only mode is set.
+    ::unlink(asideAddress.sun_path);
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&asideAddress), sizeof asideAddress) != 0 ||
+        ::chmod(asideAddress.sun_path, 0600) != 0 || ::listen(fd, 64) != 0 ||
+        ::rename(asideAddress.sun_path, address.sun_path) != 0) {
+        const int error = errno;
+        ::unlink(asideAddress.sun_path);
+        ::close(fd);
+        errno = error;
+        return false;
+    }
+    struct stat bound{};
+    ::stat(address.sun_path, &bound);
+    m_socketFile = {bound.st_dev, bound.st_ino};
+    m_listener = fd;
+    m_accepting = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(m_accepting.get(), &QSocketNotifier::activated, this, &SingleInstance::acceptAll);
+    return true;
+}
+
+void SingleInstance::stopListening()
+{
+    if (m_listener < 0)
+        return;
+    m_accepting.reset();
+    // Removed only while it is still the socket we made: a copy that took
+    // the folder over may have put its own in place.
+    struct stat named{};
+    const QByteArray name = QFile::encodeName(m_serverName);
+    if (::stat(name.constData(), &named) == 0 && std::pair(named.st_dev, named.st_ino) == m_socketFile)
+        ::unlink(name.constData());
+    ::close(m_listener);
+    m_listener = -1;
+}
+
+void SingleInstance::acceptAll()
+{
+    for (;;) {
+        const int fd = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd >= 0) {
+            if (m_clients >= kMaxClients || !peerIsThisUser(fd))
+                ::close(fd);
+            else
+                serve(fd);
+            continue;
         }
-    });
+        switch (errno) {
+        case EAGAIN:
+            return;
+        case EINTR:
+        case ECONNABORTED:
+        case EPROTO:
+            continue;
+        case EMFILE:
+        case ENFILE:
+        case ENOBUFS:
+        case ENOMEM:
+            // No descriptor free: the waiting client stays queued, and the
+            // socket is tried again once some may be.
+            m_accepting->setEnabled(false);
+            QTimer::singleShot(kAcceptAgainMs, this, [this] {
+                if (m_accepting)
+                    m_accepting->setEnabled(true);
+            });
+            return;
+        default:
+            // The socket itself failed: a new one takes its place.
+            stopListening();
+            if (!listen())
+                std::fprintf(stderr, "Quillbar: a later start cannot reach this one: %s\n",
+                             std::strerror(errno));
+            return;
+        }
+    }
+}
+
+void SingleInstance::serve(int fd)
+{
+    new Client(fd, *this);
 }
 
 bool SingleInstance::askRunningToShow(int timeoutMs) const
 {
     const QDeadlineTimer deadline(timeoutMs);
-    const auto remaining = [&deadline] {
-        return int(deadline.remainingTime());
-    };
-    QLocalSocket socket;
-    // The running copy may hold the lock a moment before it listens.
+    sockaddr_un address{};
+    if (!socketAddress(m_serverName, address))
+        return false;
+    // The running copy may hold the lock a moment before it listens, or be
+    // busy with other clients.
     for (;;) {
-        socket.connectToServer(m_serverName);
-        if (socket.waitForConnected(remaining()))
+        switch (askOnce(address, deadline)) {
+        case Asked::Answered:
+            return true;
+        case Asked::Never:
+            return false;
+        case Asked::Again:
             break;
-        socket.abort();
+        }
         if (deadline.hasExpired())
             return false;
-        QThread::msleep(100);
+        QThread::msleep(quint64(qMin<qint64>(100, deadline.remainingTime())));
     }
-    socket.write(kRequest);
-    if (!socket.waitForBytesWritten(remaining()))
-        return false;
-    while (socket.bytesAvailable() < kAnswer.size()) {
-        if (!socket.waitForReadyRead(remaining()))
-            return false;
-    }
-    return socket.read(kAnswer.size()) == kAnswer;
 }
 
 bool SingleInstance::peerIsThisUser(qintptr socketDescriptor)
@@ -166,15 +372,11 @@ bool SingleInstance::peerIsThisUser(qintptr socketDescriptor)
     if (getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
         return false;
     return peer.uid == geteuid();
-#elif defined(Q_OS_UNIX)
+#else
     uid_t uid = 0;
     gid_t gid = 0;
     if (getpeereid(int(socketDescriptor), &uid, &gid) != 0)
         return false;
     return uid == geteuid();
-#else
-    // A named pipe made with the user access option admits this user only.
-    Q_UNUSED(socketDescriptor);
-    return true;
 #endif
 }

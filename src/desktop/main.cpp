@@ -1,7 +1,6 @@
 #include "AppBar.h"
 #include "EndOnSignals.h"
 #include "KeepOffTaskbar.h"
-#include "NativePath.h"
 #include "Program.h"
 #include "SaveOnAbruptExit.h"
 #include "SingleInstance.h"
@@ -28,16 +27,13 @@ int main(int argc, char **argv)
     // A second copy in this folder would save over the first one's record:
     // it shows the running one's main window instead.
     SingleInstance single(QCoreApplication::applicationDirPath());
-    if (!single.claim()) {
-        if (single.askRunningToShow())
-            return 0;
-        // Held from another machine, or by a copy that hangs: the user
-        // learns which file to remove once sure that none runs.
-        WidgetPrompts(QApplication::applicationName())
-            .error(QStringLiteral("このフォルダーでは既に Quillbar が動いていますが、応答がありません。"
-                                  "\r\nこちらは起動せずに終了します。\r\n"
-                                  "動いていないことが確かなら、次のファイルを削除してください。\r\n%1")
-                       .arg(nativePath(single.lockPath())));
+    switch (single.start()) {
+    case SingleInstance::Start::Run:
+        break;
+    case SingleInstance::Start::Shown:
+        return 0;
+    case SingleInstance::Start::Refused:
+        WidgetPrompts(QApplication::applicationName()).error(single.refusal());
         return 1;
     }
 

@@ -72,9 +72,10 @@ const QString autoSaveRetry = QStringLiteral("\r\n次に記録を変更したと
 const QString keptOtherVersion =
     QStringLiteral("%1 はこのプログラムの外で変更されていました。\r\nその内容は %2 に残しました。");
 
-// Typing without a pause still reaches the file every ten seconds.
+// A save two seconds after the first change still waiting, typing or not:
+// a crash loses at most those two seconds.
 constexpr int autoSaveDelayMs = 2000;
-constexpr int autoSaveLatestMs = 10000;
+constexpr int autoSaveLatestMs = 2000;
 
 // The application name of a chosen record file: the file name without its
 // folder and without the last dot and what follows it.

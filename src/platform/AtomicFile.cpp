@@ -1,12 +1,69 @@
 #include "AtomicFile.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace AtomicFile {
 
 namespace {
+
+// A kept copy: this first line, the record's absolute path, the size and
+// hash of the bytes being written, then the old bytes.
+const QByteArray keptMagic = QByteArrayLiteral("quillbar in-place copy\n");
+
+bool syncFile(QFileDevice &file)
+{
+    return file.flush() && ::fsync(file.handle()) == 0;
+}
+
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+QString keptCopyPath(const QString &path)
+{
+    const QByteArray key = QFileInfo(path).absoluteFilePath().toUtf8();
+    return QDir(keptCopyFolder())
+        .filePath(QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(32)) +
+                  QStringLiteral(".kept"));
+}
+
+// The old bytes, safe on the disk before the file is cut: a crash in the
+// middle of an in-place write leaves them to be offered back.
+QByteArray hashOf(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+bool keep(const QString &path, const QByteArray &old, const QByteArray &data)
+{
+    if (!QDir().mkpath(keptCopyFolder()))
+        return false;
+    QFile copy(keptCopyPath(path));
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray head = keptMagic + QFileInfo(path).absoluteFilePath().toUtf8() + '\n' +
+                            QByteArray::number(data.size()) + '\n' + hashOf(data) + '\n';
+    const bool kept = copy.write(head) == head.size() && copy.write(old) == old.size() && syncFile(copy);
+    copy.close();
+    if (kept)
+        syncFolder(keptCopyFolder());
+    else
+        copy.remove();
+    return kept;
+}
 
 enum class Outcome { Written, CannotCreate, WriteFailed };
 
@@ -25,13 +82,22 @@ Outcome writeInPlace(const QString &path, const QByteArray &data)
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         return Outcome::CannotCreate;
     const QByteArray old = file.readAll();
-    if (file.error() != QFileDevice::NoError || !file.resize(0) || !file.seek(0))
+    if (file.error() != QFileDevice::NoError)
         return Outcome::CannotCreate;
-    if (writeAll(file, data))
+    // No write in place without the old bytes safe elsewhere.
+    if (!keep(path, old, data))
+        return Outcome::WriteFailed;
+    auto forget = qScopeGuard([&path] {
+        QFile::remove(keptCopyPath(path));
+    });
+    if (!file.resize(0) || !file.seek(0))
+        return Outcome::CannotCreate;
+    if (writeAll(file, data) && syncFile(file))
         return Outcome::Written;
     file.resize(0);
     file.seek(0);
-    writeAll(file, old);
+    if (!writeAll(file, old) || !syncFile(file))
+        forget.dismiss(); // the copy is all that holds the old bytes now
     return Outcome::WriteFailed;
 }
 
@@ -78,6 +144,45 @@ Result write(const QString &path, const QByteArray &data, const Messages &failur
         break;
     }
     return Result::failure(failure.writeFailed);
+}
+
+QString keptCopyFolder()
+{
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (state.isEmpty() || QDir::isRelativePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return state + QStringLiteral("/quillbar");
+}
+
+QList<KeptCopy> keptCopies(const QString &folder)
+{
+    QList<KeptCopy> found;
+    const QDir kept(keptCopyFolder());
+    const QString where = QFileInfo(folder).absoluteFilePath();
+    for (const QFileInfo &info : kept.entryInfoList({QStringLiteral("*.kept")}, QDir::Files)) {
+        QFile file(info.absoluteFilePath());
+        if (!file.open(QIODevice::ReadOnly) || file.readLine() != keptMagic)
+            continue;
+        const QString path = QString::fromUtf8(file.readLine()).chopped(1);
+        if (QFileInfo(path).absolutePath() != where)
+            continue;
+        KeptCopy copy{info.absoluteFilePath(), path, {}, file.readLine().trimmed().toLongLong(),
+                      file.readLine().trimmed()};
+        copy.bytes = file.readAll();
+        found.append(copy);
+    }
+    return found;
+}
+
+bool isOfferedBack(const KeptCopy &copy)
+{
+    // A write that ended before its copy was removed left the new bytes
+    // whole; anything else is a write cut short.
+    QFile record(copy.recordPath);
+    if (!record.open(QIODevice::ReadOnly) || record.size() != copy.writtenSize)
+        return true;
+    const QByteArray now = record.readAll();
+    return record.error() != QFileDevice::NoError || hashOf(now) != copy.writtenHash;
 }
 
 Result write(const QString &path, const QByteArray &data, const QString &failure)

@@ -3,6 +3,7 @@
 #include "Result.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // The one way the program writes a whole file: the record files, the
@@ -28,11 +29,31 @@ struct Messages
 // A read-only file keeps its protection (its owner's write bit counts too,
 // as the read-only attribute would for an administrator). When the folder
 // cannot take a new file but the file itself is writable, the file is
-// written in place, as the platform's own functions would; should that
-// fail, the old bytes are put back as far as the disk allows.
+// written in place, as the platform's own functions would, its old bytes
+// kept aside meanwhile (see keptCopyFolder); should that fail, the old bytes
+// are put back as far as the disk allows.
 Result write(const QString &path, const QByteArray &data, const Messages &failure);
 // The same with one message for either failure.
 Result write(const QString &path, const QByteArray &data, const QString &failure);
+
+// The in-place write keeps the file's old bytes here ($XDG_STATE_HOME/quillbar,
+// by default ~/.local/state/quillbar), synced, until the new ones are synced:
+// a crash in the middle leaves them to be offered back.
+QString keptCopyFolder();
+
+struct KeptCopy
+{
+    QString path;       // of the copy
+    QString recordPath; // of the file it was written for
+    QByteArray bytes;   // what that file held before the write
+    qint64 writtenSize = 0;
+    QByteArray writtenHash; // of the bytes the write was to leave
+};
+// The copies left by writes in place into files of folder.
+QList<KeptCopy> keptCopies(const QString &folder);
+// True when the copy should be offered back: its file is missing,
+// unreadable or other than the write was to leave (a write cut short).
+bool isOfferedBack(const KeptCopy &copy);
 
 // Whether write could replace or create path: false for a read-only file,
 // a folder or anything else that is no file, and for a missing file in a

@@ -30,6 +30,21 @@ public:
         return rc != static_cast<size_t>(-1);
     }
 
+    // True when the table takes every byte, as complete characters.
+    bool takesAll(QByteArrayView bytes)
+    {
+        char buffer[4096];
+        char *src = const_cast<char *>(bytes.data());
+        size_t inLeft = static_cast<size_t>(bytes.size());
+        while (inLeft > 0) {
+            char *dst = buffer;
+            size_t dstLeft = sizeof buffer;
+            if (iconv(m_cd, &src, &inLeft, &dst, &dstLeft) == static_cast<size_t>(-1) && errno != E2BIG)
+                return false;
+        }
+        return true;
+    }
+
     // Converts as much as possible; returns false at the first sequence the
     // table refuses, leaving *in pointing at it.
     bool convert(const char *&in, size_t &inLeft, QByteArray &out)
@@ -166,6 +181,14 @@ QString decode(QByteArrayView bytes)
     }
     text.truncate(static_cast<qsizetype>(out - reinterpret_cast<char *>(text.data())) / 2);
     return text;
+}
+
+bool isValid(QByteArrayView bytes)
+{
+    if (isAscii(bytes))
+        return true;
+    Iconv &cd = fromCp932();
+    return cd.valid() && cd.takesAll(bytes);
 }
 
 QByteArray canonical(const QByteArray &bytes)

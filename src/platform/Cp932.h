@@ -21,6 +21,10 @@ bool encodeInto(const QString &text, QByteArray &out);
 // Windows, so whatever was read can always be written again.
 QString decode(QByteArrayView bytes);
 
+// True when bytes are CP932 through and through: every byte part of a
+// character the code page defines.
+bool isValid(QByteArrayView bytes);
+
 // The bytes as the platform's reader returns them: characters with two codes
 // (NEC and IBM duplicates) in their preferred code; bytes that are no
 // character stay as they are.

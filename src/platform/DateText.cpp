@@ -1,5 +1,7 @@
 #include "DateText.h"
 
+#include "Cp932.h"
+
 #include <QTime>
 
 namespace {
@@ -27,6 +29,23 @@ QString withoutZone(QString format)
 }
 
 const QString japaneseForm = QStringLiteral("yyyy/MM/dd");
+
+// Whether code page 932 holds what the locale writes in this format: not so
+// for other digits (Arabic-Indic, Devanagari), direction marks or Hangul.
+// The 28th of each month of one year meets every month and weekday name.
+bool cp932HoldsDates(const QLocale &locale, const QString &format)
+{
+    for (int month = 1; month <= 12; ++month)
+        if (!Cp932::canEncode(locale.toString(QDate(2026, month, 28), format)))
+            return false;
+    return true;
+}
+
+bool cp932HoldsTimes(const QLocale &locale, const QString &format)
+{
+    return Cp932::canEncode(locale.toString(QTime(1, 2, 3), format)) &&
+           Cp932::canEncode(locale.toString(QTime(13, 4, 5), format));
+}
 
 // The number in text[from, to) of at most maxDigits digits, or -1.
 int number(QStringView text, qsizetype from, qsizetype to, qsizetype maxDigits)
@@ -65,15 +84,26 @@ std::optional<QDate> parseYearFirst(QStringView text, QChar sep, qsizetype maxDi
 
 } // namespace
 
-DateText::DateText(const QLocale &locale) : m_locale(locale)
+DateText::DateText(const QLocale &locale)
+    // Literals, not the constants above: a DateText may be made before them,
+    // as a constant of another file.
+    : m_dateLocale(locale), m_timeLocale(locale), m_dateFormat(QStringLiteral("yyyy/MM/dd")),
+      m_timeFormat(QStringLiteral("H:mm:ss"))
 {
-    if (usesJapaneseForm(locale)) {
-        m_dateFormat = QStringLiteral("yyyy/MM/dd");
-        m_timeFormat = QStringLiteral("H:mm:ss");
-    } else {
-        m_dateFormat = withFullYear(locale.dateFormat(QLocale::ShortFormat));
-        m_timeFormat = withoutZone(locale.timeFormat(QLocale::LongFormat));
-    }
+    if (usesJapaneseForm(locale))
+        return;
+    // A date the record file or the report could not hold would fail every
+    // save of it: such a locale gets the Japanese form, in ASCII digits.
+    const QString date = withFullYear(locale.dateFormat(QLocale::ShortFormat));
+    if (cp932HoldsDates(locale, date))
+        m_dateFormat = date;
+    else
+        m_dateLocale = QLocale::c();
+    const QString time = withoutZone(locale.timeFormat(QLocale::LongFormat));
+    if (cp932HoldsTimes(locale, time))
+        m_timeFormat = time;
+    else
+        m_timeLocale = QLocale::c();
 }
 
 QString DateText::format(QDate date) const
@@ -83,7 +113,7 @@ QString DateText::format(QDate date) const
             .arg(date.year())
             .arg(date.month(), 2, 10, QLatin1Char('0'))
             .arg(date.day(), 2, 10, QLatin1Char('0'));
-    return m_locale.toString(date, m_dateFormat);
+    return m_dateLocale.toString(date, m_dateFormat);
 }
 
 std::optional<QDate> DateText::parse(const QString &text) const
@@ -95,7 +125,7 @@ std::optional<QDate> DateText::parse(const QString &text) const
             if (const auto quick = parseYearFirst(trimmed, u'/', 2))
                 return quick;
     }
-    const QDate date = m_locale.toDate(trimmed, m_dateFormat);
+    const QDate date = m_dateLocale.toDate(trimmed, m_dateFormat);
     if (!date.isValid())
         return std::nullopt;
     return date;
@@ -128,6 +158,6 @@ QString DateText::clockText(const QDateTime &moment) const
     QString text = format(moment.date());
     const QTime t = moment.time();
     if (t.hour() != 0 || t.minute() != 0 || t.second() != 0)
-        text += QLatin1Char(' ') + m_locale.toString(t, m_timeFormat);
+        text += QLatin1Char(' ') + m_timeLocale.toString(t, m_timeFormat);
     return text;
 }

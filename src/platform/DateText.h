@@ -11,7 +11,9 @@
 // report) is the locale's short date format with a four-digit year, without
 // a time; Japanese and C/POSIX locales use yyyy/MM/dd, as Windows does in
 // Japan. What a file stores is yyyy/MM/dd in every locale, so a record
-// moves between machines and locales with its dates.
+// moves between machines and locales with its dates. A locale whose dates
+// (or times) code page 932 cannot hold, as with Arabic-Indic digits, shows
+// them in the Japanese form with ASCII digits.
 class DateText
 {
 public:
@@ -40,7 +42,8 @@ public:
     static QDate dayZero() { return QDate(1899, 12, 30); }
 
 private:
-    QLocale m_locale;
+    QLocale m_dateLocale;
+    QLocale m_timeLocale;
     QString m_dateFormat;
     QString m_timeFormat;
 };

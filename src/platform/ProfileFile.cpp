@@ -24,6 +24,49 @@ constexpr quint8 crlf = 1;
 const QByteArray utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 constexpr qsizetype pieceChunk = 64 * 1024;
 
+// True when bytes are well-formed UTF-8 holding at least one character
+// beyond ASCII. Stops at the first byte that is not, which for a CP932 file
+// is its first non-ASCII character.
+bool isUtf8BeyondAscii(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    bool beyond = false;
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        // The length of the sequence and the range of its second byte, which
+        // rules out overlong forms, surrogates and code points past U+10FFFF.
+        int length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            length = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            length = 3;
+            low = b == 0xE0 ? 0xA0 : 0x80;
+            high = b == 0xED ? 0x9F : 0xBF;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            length = 4;
+            low = b == 0xF0 ? 0x90 : 0x80;
+            high = b == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (n - i < length || p[i + 1] < low || p[i + 1] > high)
+            return false;
+        for (int k = 2; k < length; ++k)
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+                return false;
+        beyond = true;
+        i += length;
+    }
+    return beyond;
+}
+
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
@@ -328,6 +371,7 @@ Result ProfileFile::load()
     m_content.clear();
     m_read.clear();
     m_utf8 = false;
+    m_bom = false;
     m_modified = false;
     m_loaded = false;
     QFile file(m_path);
@@ -347,7 +391,21 @@ Result ProfileFile::load()
     QByteArrayView content = m_content;
     if (content.startsWith(utf8Bom)) {
         m_utf8 = true;
+        m_bom = true;
         content = content.sliced(utf8Bom.size());
+    } else if (isUtf8BeyondAscii(content) && !Cp932::isValid(content)) {
+        // Converted to UTF-8 elsewhere: read as such, and the next save
+        // writes the file in CP932 whole, never some lines of each. A
+        // character CP932 lacks keeps the file in UTF-8 instead.
+        bool ok = false;
+        QByteArray converted = Cp932::encode(QString::fromUtf8(content), &ok);
+        if (ok) {
+            m_content = std::move(converted);
+            content = m_content;
+            m_modified = true;
+        } else {
+            m_utf8 = true;
+        }
     }
     if (!parse(content)) {
         m_sections = {Section{}};
@@ -459,6 +517,9 @@ bool ProfileFile::parse(QByteArrayView content)
     // The next CR and LF, each looked for again only once passed, so the
     // bytes are scanned once whatever line ends the file uses.
     auto next = [p, n](char c, qsizetype from) {
+        // An empty file has no bytes to point at, and memchr takes no null.
+        if (from >= n)
+            return n;
         const void *at = std::memchr(p + from, c, static_cast<size_t>(n - from));
         return at ? static_cast<const char *>(at) - p : n;
     };
@@ -830,7 +891,7 @@ QByteArray ProfileFile::bytes() const
 {
     const QByteArray body = content();
     // A file that held only its mark keeps it; an empty document is no file.
-    return m_utf8 ? utf8Bom + body : body;
+    return m_bom ? utf8Bom + body : body;
 }
 
 Result ProfileFile::save(QByteArray *written)

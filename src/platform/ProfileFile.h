@@ -228,7 +228,8 @@ private:
     QHash<QByteArray, qsizetype> m_sectionIndex; // folded name -> first section of that name
     mutable QByteArray m_lastSectionName;        // the section found last, as asked for
     mutable qsizetype m_lastSectionAt = -1;
-    bool m_utf8 = false; // the file starts with a UTF-8 byte order mark
+    bool m_utf8 = false; // the document is UTF-8: a byte order mark, or what CP932 cannot hold
+    bool m_bom = false;  // the file starts with a UTF-8 byte order mark
     bool m_modified = false;
     bool m_loaded = false; // the document holds what the file held
 };

@@ -51,7 +51,11 @@ default=$(printf 'デバッグの内容を書いてください。' | iconv -f U
     printf 'text0-1=first line%%N%%second line\r\ndate0-1=%s\r\n' "$today"
     printf 'text1-0=%s\r\ndate1-0=%s\r\n' "$default" "$today"
 } >"$expected"
-cmp "$record" "$expected" || fail "the record file differs from what was typed"
+# The save by itself may come between the steps, and a key a later save adds
+# goes to the end of its section: each key in its section, in any order.
+keyed() { awk '/^\[/ { section = $0; next } { print section " " $0 }' "$1" | LC_ALL=C sort; }
+cmp <(keyed "$record") <(keyed "$expected") || fail "the record file differs from what was typed"
+cp "$record" "$scratch/first-run.mod"
 
 start LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8
 click "$open_x" "$button_y"
@@ -63,7 +67,7 @@ sleep 0.5
 [ -n "$shots" ] && import -window root "$shots/e2e-second-run.png"
 finish
 
-cmp "$record" "$expected" || fail "the record did not come back whole"
+cmp "$record" "$scratch/first-run.mod" || fail "the record did not come back whole"
 records=$(ls -A | grep '\.mod$' || true)
 [ "$records" = "$record" ] || fail "the second run left record files beside the first:" $records
 echo "e2e: passed"

@@ -1,17 +1,30 @@
 #include "SingleInstance.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QSysInfo>
+#include <QThread>
+
+#include <csignal>
 #include <cstring>
 #include <future>
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -76,6 +89,50 @@ bool laterStartReaches(SingleInstance &running, const QString &folder, const QSt
     return whileServing([&later] { return later.askRunningToShow(); }) && shown.count() == 1;
 }
 
+// A program that runs until killed, started from exe; with lockFd, it holds
+// that lock as a copy does. Returns once it runs exe.
+pid_t runAs(const QString &exe, int lockFd = -1)
+{
+    const QByteArray path = QFile::encodeName(exe);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (lockFd >= 0)
+            fcntl(lockFd, F_SETFD, 0);
+        execl(path.constData(), path.constData(), "60", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    const QString link = QStringLiteral("/proc/%1/exe").arg(pid);
+    for (int i = 0; i < 500 && QFileInfo(link).symLinkTarget() != QFileInfo(exe).absoluteFilePath(); ++i)
+        QThread::msleep(10);
+    return pid;
+}
+
+void stop(pid_t pid)
+{
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+QByteArray lockText(qint64 pid, const QString &host = QSysInfo::machineHostName())
+{
+    return QByteArray::number(pid) + "\nquillbar\n" + host.toUtf8() + "\n";
+}
+
+bool setImmutable(const QString &path, bool on)
+{
+    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return done;
+}
+
 } // namespace
 
 class TestSingleInstance : public QObject
@@ -96,6 +153,12 @@ private Q_SLOTS:
     void otherRequestsAreIgnored();
     void theSocketIsPrivate();
     void anotherUsersPeerIsRefused();
+    void locks_data();
+    void locks();
+    void aBurstOfConnectionsLeavesTheSocketServing_data();
+    void aBurstOfConnectionsLeavesTheSocketServing();
+    void aBindMountedFolderMeetsTheRunningCopy();
+    void anotherUsersSocketIsNotAsked();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -286,6 +349,247 @@ void TestSingleInstance::anotherUsersPeerIsRefused()
     QCOMPARE(acceptFrom(0), 1);
     QCOMPARE(acceptFrom(65534), 0);
     close(server);
+}
+
+// What a lock file in the folder may hold when a copy starts, and whether
+// the start may take it over; when not, what its box must name.
+enum class LockCase {
+    OtherProgram,
+    OtherProgramHoldingIt,
+    QuillbarOfAnotherFolder,
+    OwnPid,
+    Empty,
+    Garbage,
+    RunningCopy,
+    AnotherMachine,
+    Unreadable,
+    Directory,
+    Link,
+};
+Q_DECLARE_METATYPE(LockCase)
+
+void TestSingleInstance::locks_data()
+{
+    QTest::addColumn<LockCase>("lockCase");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("named"); // in the box of a start that is refused
+    QTest::newRow("a live program of another name") << LockCase::OtherProgram << true << QString();
+    QTest::newRow("another program holding its lock")
+        << LockCase::OtherProgramHoldingIt << true << QString();
+    QTest::newRow("a copy of another folder") << LockCase::QuillbarOfAnotherFolder << true << QString();
+    QTest::newRow("the starting process's own id") << LockCase::OwnPid << true << QString();
+    QTest::newRow("empty") << LockCase::Empty << true << QString();
+    QTest::newRow("garbage") << LockCase::Garbage << true << QString();
+    QTest::newRow("a running copy that does not answer")
+        << LockCase::RunningCopy << false << QStringLiteral("応答がありません");
+    QTest::newRow("another machine") << LockCase::AnotherMachine << false << QStringLiteral("「elsewhere」");
+    QTest::newRow("unreadable") << LockCase::Unreadable << false << QStringLiteral("ロックファイルを開けません");
+    QTest::newRow("a directory") << LockCase::Directory << false << QStringLiteral("ファイルでないもの");
+    QTest::newRow("a link") << LockCase::Link << false << QStringLiteral("ファイルでないもの");
+}
+
+void TestSingleInstance::locks()
+{
+    QFETCH(LockCase, lockCase);
+    QFETCH(bool, taken);
+    QFETCH(QString, named);
+    const QString folder = m_folder->path();
+    const QString lockPath = QDir(folder).filePath(QString::fromLatin1(SingleInstance::kLockName));
+    QTemporaryDir other;
+    const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+    QVERIFY(!sleep.isEmpty());
+    pid_t owner = -1;
+    const auto plant = [&](const QByteArray &bytes) {
+        TestSupport::writeFile(lockPath, bytes);
+    };
+    switch (lockCase) {
+    case LockCase::OtherProgram:
+        owner = runAs(sleep);
+        plant(lockText(owner));
+        break;
+    case LockCase::OtherProgramHoldingIt:
+    case LockCase::RunningCopy: {
+        // A copy's own executable in this folder, or any program, holding the lock.
+        QString exe = sleep;
+        if (lockCase == LockCase::RunningCopy) {
+            exe = QDir(folder).filePath(QStringLiteral("quillbar"));
+            QVERIFY(QFile::copy(sleep, exe));
+        }
+        plant(QByteArray());
+        const int fd = open(QFile::encodeName(lockPath).constData(), O_RDWR);
+        QCOMPARE(flock(fd, LOCK_EX | LOCK_NB), 0);
+        owner = runAs(exe, fd);
+        close(fd);
+        plant(lockText(owner));
+        break;
+    }
+    case LockCase::QuillbarOfAnotherFolder: {
+        const QString exe = QDir(other.path()).filePath(QStringLiteral("quillbar"));
+        QVERIFY(QFile::copy(sleep, exe));
+        owner = runAs(exe);
+        plant(lockText(owner));
+        break;
+    }
+    case LockCase::OwnPid:
+        plant(lockText(getpid()));
+        break;
+    case LockCase::Empty:
+        plant(QByteArray());
+        break;
+    case LockCase::Garbage:
+        plant(QByteArray("\x01\xFFnot a lock\n\n\n"));
+        break;
+    case LockCase::AnotherMachine:
+        plant(lockText(4242, QStringLiteral("elsewhere")));
+        break;
+    case LockCase::Unreadable:
+        plant(lockText(4242));
+        // Root reads any file; an immutable one it cannot open for writing.
+        if (geteuid() == 0)
+            QVERIFY(setImmutable(lockPath, true));
+        else
+            QVERIFY(QFile::setPermissions(lockPath, {}));
+        break;
+    case LockCase::Directory:
+        QVERIFY(QDir(folder).mkdir(QString::fromLatin1(SingleInstance::kLockName)));
+        break;
+    case LockCase::Link:
+        QVERIFY(QFile::link(other.filePath(QStringLiteral("target")), lockPath));
+        break;
+    }
+    const QByteArray before = QFileInfo(lockPath).isFile() ? TestSupport::readFile(lockPath) : QByteArray();
+
+    SingleInstance start(folder, m_runtime->path());
+    const SingleInstance::Start outcome = start.start(300);
+    if (lockCase == LockCase::Unreadable && geteuid() == 0)
+        setImmutable(lockPath, false);
+    stop(owner);
+
+    QCOMPARE(outcome, taken ? SingleInstance::Start::Run : SingleInstance::Start::Refused);
+    if (taken) {
+        QCOMPARE(start.lockPath(), lockPath);
+        QCOMPARE(TestSupport::readFile(lockPath).split('\n').first(), QByteArray::number(getpid()));
+        QVERIFY(laterStartReaches(start, folder, m_runtime->path()));
+        return;
+    }
+    const QString box = start.refusal();
+    QVERIFY2(box.contains(named), qPrintable(box));
+    // Removing the lock of a live copy would let a second one start.
+    if (lockCase == LockCase::RunningCopy)
+        QVERIFY2(!box.contains(QStringLiteral("削除")) && box.contains(QString::number(owner)), qPrintable(box));
+    if (QFileInfo(lockPath).isFile() && !QFileInfo(lockPath).isSymLink())
+        QCOMPARE(TestSupport::readFile(lockPath), before);
+}
+
+void TestSingleInstance::aBurstOfConnectionsLeavesTheSocketServing_data()
+{
+    QTest::addColumn<bool>("fewDescriptors");
+    QTest::newRow("descriptors to spare") << false;
+    // accept() fails for want of a descriptor while the burst lasts.
+    QTest::newRow("descriptors run out") << true;
+}
+
+void TestSingleInstance::aBurstOfConnectionsLeavesTheSocketServing()
+{
+    QFETCH(bool, fewDescriptors);
+    SingleInstance first(m_folder->path(), m_runtime->path());
+    QVERIFY(first.claim());
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(first.serverName());
+    std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+
+    rlimit limit{};
+    QCOMPARE(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit saved = limit;
+    // 2,000 connections from another process of this user, held open until
+    // it ends (or, while descriptors run out here, let go at once); its
+    // status says whether most got through.
+    const pid_t burst = fork();
+    if (burst == 0) {
+        rlimit mine = saved;
+        mine.rlim_cur = std::min<rlim_t>(saved.rlim_max, 4096);
+        setrlimit(RLIMIT_NOFILE, &mine);
+        int connected = 0;
+        for (int i = 0; i < 2000; ++i) {
+            const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+            timeval wait{0, 200000};
+            setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+            if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0)
+                ++connected;
+            if (fewDescriptors)
+                close(fd);
+        }
+        sleep(1);
+        _exit(connected >= 1000 ? 0 : 1);
+    }
+    // A desktop session's usual limit; or, for the first moments of the
+    // burst, room for only a few more than this process has open now.
+    limit.rlim_cur = fewDescriptors ? rlim_t(QDir(QStringLiteral("/proc/self/fd")).count()) + 4 : 1024;
+    QCOMPARE(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    int status = -1;
+    for (int i = 0; i < 3000 && waitpid(burst, &status, WNOHANG) == 0; ++i) {
+        QTest::qWait(5);
+        if (i == 100)
+            QCOMPARE(setrlimit(RLIMIT_NOFILE, fewDescriptors ? &saved : &limit), 0);
+    }
+    QCOMPARE(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the burst did not get through");
+    QVERIFY(laterStartReaches(first, m_folder->path(), m_runtime->path()));
+}
+
+// The same folder reached through a bind mount: one socket name, one lock.
+void TestSingleInstance::aBindMountedFolderMeetsTheRunningCopy()
+{
+    QTemporaryDir mountPoint;
+    if (mount(QFile::encodeName(m_folder->path()).constData(), QFile::encodeName(mountPoint.path()).constData(),
+              nullptr, MS_BIND, nullptr) != 0)
+        QSKIP("needs the right to bind-mount a folder");
+    const auto unmount = qScopeGuard([&mountPoint] {
+        umount(QFile::encodeName(mountPoint.path()).constData());
+    });
+    SingleInstance first(m_folder->path(), m_runtime->path());
+    QVERIFY(first.claim());
+    QCOMPARE(SingleInstance(mountPoint.path(), m_runtime->path()).serverName(), first.serverName());
+    QVERIFY(laterStartReaches(first, mountPoint.path(), m_runtime->path()));
+}
+
+// A later start says nothing to a socket of that name that another user
+// listens on, even one that answers as a copy would.
+void TestSingleInstance::anotherUsersSocketIsNotAsked()
+{
+    if (geteuid() != 0)
+        QSKIP("needs root to listen as another user");
+    QCOMPARE(chmod(QFile::encodeName(m_runtime->path()).constData(), 0777), 0);
+    const SingleInstance later(m_folder->path(), m_runtime->path());
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(later.serverName());
+    std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+    int ready[2];
+    QCOMPARE(pipe(ready), 0);
+    const pid_t impostor = fork();
+    if (impostor == 0) {
+        if (setuid(65534) != 0)
+            _exit(2);
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0)
+            _exit(1);
+        chmod(path.constData(), 0777);
+        (void)!write(ready[1], "r", 1);
+        for (;;) {
+            const int c = accept(fd, nullptr, nullptr);
+            char buffer[64];
+            (void)!read(c, buffer, sizeof buffer);
+            (void)!write(c, "ok\n", 3);
+            close(c);
+        }
+    }
+    char r = 0;
+    QCOMPARE(read(ready[0], &r, 1), 1);
+    const bool asked = later.askRunningToShow(1000);
+    stop(impostor);
+    QVERIFY(!asked);
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)

@@ -695,9 +695,9 @@ private Q_SLOTS:
 
     // ---- the save no command asks for.
 
-    // About two seconds after the last change, not before; each change
-    // starts the wait anew.
-    void autoSaveWaitsAboutTwoSecondsAfterTheLastChange()
+    // Two seconds after the first change not yet saved, not before; later
+    // changes do not put it off, so steady typing still reaches the file.
+    void autoSaveComesTwoSecondsAfterTheFirstChange()
     {
         QTimer *timer = m_window->autoSaveTimer();
         QVERIFY(!timer->isActive());
@@ -708,7 +708,7 @@ private Q_SLOTS:
                  qPrintable(QString::number(timer->remainingTime())));
         QTest::qWait(1000);
         type(QStringLiteral("b"));
-        QVERIFY2(timer->remainingTime() > 1500, qPrintable(QString::number(timer->remainingTime())));
+        QVERIFY2(timer->remainingTime() <= 1100, qPrintable(QString::number(timer->remainingTime())));
         QVERIFY(!QFile::exists(file(base)));
 
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file(base)), 5000);

@@ -6,10 +6,21 @@
 #include "ProfileFile.h"
 #include "TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,7 +54,16 @@ class TestPlatform : public QObject
 {
     Q_OBJECT
 
+    // The state folder where writes in place keep their old bytes.
+    QTemporaryDir m_state;
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_state.isValid());
+        qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
+    }
+
     void encode_data()
     {
         QTest::addColumn<QString>("text");
@@ -141,6 +161,16 @@ private Q_SLOTS:
                                     << QStringLiteral("1/31/2005") << QStringLiteral("12/30/1899");
         QTest::newRow("British English") << QLocale(QLocale::English, QLocale::UnitedKingdom)
                                          << QStringLiteral("31/01/2005") << QStringLiteral("30/12/1899");
+        // Dates code page 932 cannot hold (other digits, direction marks)
+        // would fail the report's save: the Japanese form in ASCII digits.
+        QTest::newRow("Egyptian Arabic") << QLocale(QStringLiteral("ar_EG")) << QStringLiteral("2005/01/31")
+                                         << QStringLiteral("1899/12/30");
+        QTest::newRow("Persian") << QLocale(QStringLiteral("fa_IR")) << QStringLiteral("2005/01/31")
+                                 << QStringLiteral("1899/12/30");
+        QTest::newRow("Marathi") << QLocale(QStringLiteral("mr_IN")) << QStringLiteral("2005/01/31")
+                                 << QStringLiteral("1899/12/30");
+        QTest::newRow("Korean keeps its own") << QLocale(QStringLiteral("ko_KR")) << QStringLiteral("2005. 1. 31.")
+                                              << QStringLiteral("1899. 12. 30.");
     }
     void dateText()
     {
@@ -192,6 +222,7 @@ private Q_SLOTS:
         QTest::newRow("de_DE reads no US date") << "de_DE" << QStringLiteral("1/5/2026") << QDate();
         QTest::newRow("ja_JP reads no US date") << "ja_JP" << QStringLiteral("1/5/2026") << QDate();
         QTest::newRow("C reads no German date") << "C" << QStringLiteral("05.01.2026") << QDate();
+        QTest::newRow("ar_EG reads ASCII digits") << "ar_EG" << QStringLiteral("2026/01/05") << jan5;
     }
     void storedDates()
     {
@@ -220,20 +251,29 @@ private Q_SLOTS:
 
     void clockText_data()
     {
+        QTest::addColumn<QString>("locale");
         QTest::addColumn<QDateTime>("moment");
         QTest::addColumn<QString>("text");
+        const QDate day(2005, 1, 31);
         QTest::newRow("midnight has no time")
-            << QDateTime(QDate(2005, 1, 31), QTime(0, 0, 0)) << QStringLiteral("2005/01/31");
+            << "ja_JP" << QDateTime(day, QTime(0, 0, 0)) << QStringLiteral("2005/01/31");
         QTest::newRow("one second after")
-            << QDateTime(QDate(2005, 1, 31), QTime(0, 0, 1)) << QStringLiteral("2005/01/31 0:00:01");
-        QTest::newRow("afternoon") << QDateTime(QDate(2005, 1, 31), QTime(13, 5, 9))
+            << "ja_JP" << QDateTime(day, QTime(0, 0, 1)) << QStringLiteral("2005/01/31 0:00:01");
+        QTest::newRow("afternoon") << "ja_JP" << QDateTime(day, QTime(13, 5, 9))
                                    << QStringLiteral("2005/01/31 13:05:09");
+        QTest::newRow("Arabic digits") << "ar_EG" << QDateTime(day, QTime(13, 5, 9))
+                                       << QStringLiteral("2005/01/31 13:05:09");
+        QTest::newRow("Hangul time, own date")
+            << "ko_KR" << QDateTime(day, QTime(13, 5, 9)) << QStringLiteral("2005. 1. 31. 13:05:09");
+        QTest::newRow("German as it is")
+            << "de_DE" << QDateTime(day, QTime(13, 5, 9)) << QStringLiteral("31.01.2005 13:05:09");
     }
     void clockText()
     {
+        QFETCH(QString, locale);
         QFETCH(QDateTime, moment);
         QFETCH(QString, text);
-        QCOMPARE(DateText(QLocale(QLocale::Japanese, QLocale::Japan)).clockText(moment), text);
+        QCOMPARE(DateText(QLocale(locale)).clockText(moment), text);
     }
 
     void lineBreakMarkDecodesOnlyTheUpperCaseMark()
@@ -477,6 +517,129 @@ private Q_SLOTS:
 #endif
     }
 
+    // Killed in the middle of a write in place, 25 times at fixed-seed random
+    // moments: the file is whole, old or new, or its old bytes are offered
+    // back, and putting them back gives the old file.
+    void anInPlaceWriteKilledIsWholeOrOfferedBack()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("locked"));
+        QVERIFY(QDir().mkdir(folder));
+        const QString path = folder + QStringLiteral("/f.mod");
+        QByteArray before(4 << 20, 'a');
+        QByteArray after(5 << 20, 'b');
+        for (qsizetype i = 0; i < before.size(); i += 4096)
+            before[i] = '\n';
+        TestSupport::writeFile(path, before);
+        if (!lockFolder(folder)) {
+            unlockFolder(folder);
+            QSKIP("no way to make a folder refuse new files here");
+        }
+        const auto unlock = qScopeGuard([&folder] { unlockFolder(folder); });
+        // The moments spread over one whole write, as long as it takes here.
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(AtomicFile::write(path, after, QStringLiteral("x")));
+        const qint64 spanUs = clock.nsecsElapsed() / 1000 * 5 / 4;
+        QRandomGenerator random(21);
+        int whole = 0;
+        int offered = 0;
+        for (int kill = 0; kill < 25; ++kill) {
+            // Each round starts from the old file, with nothing kept aside.
+            TestSupport::writeFile(path, before);
+            const pid_t writer = fork();
+            if (writer == 0)
+                _exit(AtomicFile::write(path, kill % 2 ? after : before.left(1 << 20), QStringLiteral("x")) ? 0 : 1);
+            QThread::usleep(random.bounded(quint64(spanUs)));
+            ::kill(writer, SIGKILL);
+            waitpid(writer, nullptr, 0);
+
+            const QByteArray now = TestSupport::readFile(path);
+            const QList<AtomicFile::KeptCopy> copies = AtomicFile::keptCopies(folder);
+            QVERIFY(copies.size() <= 1);
+            const bool cut = !copies.isEmpty() && AtomicFile::isOfferedBack(copies.first());
+            if (!cut) {
+                QVERIFY2(now == before || now == after || now == before.left(1 << 20),
+                         qPrintable(QStringLiteral("round %1: the file was cut at %2 bytes with nothing "
+                                                   "offered back").arg(kill).arg(now.size())));
+                ++whole;
+            } else {
+                QCOMPARE(copies.first().recordPath, QFileInfo(path).absoluteFilePath());
+                QVERIFY(copies.first().bytes == before);
+                ++offered;
+            }
+            for (const AtomicFile::KeptCopy &copy : copies)
+                QVERIFY(QFile::remove(copy.path));
+        }
+        qInfo("%d kills left the file whole, %d cut it and offered it back", whole, offered);
+        QCOMPARE(whole + offered, 25);
+    }
+
+    // The data written, the final step refused: a file that stays writable
+    // but cannot be replaced (append-only). That is a failure, and the file
+    // keeps its bytes, with nothing left beside it.
+    void aReplaceRefusedAfterTheWriteIsAFailure()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("f.mod"));
+        TestSupport::writeFile(path, "old bytes");
+        if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+a"), path}) != 0)
+            QSKIP("no append-only attribute here");
+        const QString outcome = written(path, "new bytes, written in full before the replace");
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-a"), path});
+        QCOMPARE(outcome, QStringLiteral("write failed"));
+        QCOMPARE(TestSupport::readFile(path), QByteArray("old bytes"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("f.mod")});
+    }
+
+    // A copy whose write ended is not offered back; a missing, cut or
+    // changed file is.
+    void aKeptCopyIsOfferedBackOnlyForACutWrite_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // what the record holds at the start; "-" none
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("the write ended") << QByteArray("new bytes") << false;
+        QTest::newRow("cut short") << QByteArray("new by") << true;
+        QTest::newRow("emptied") << QByteArray() << true;
+        QTest::newRow("same size, other bytes") << QByteArray("new bytez") << true;
+        QTest::newRow("gone") << QByteArray("-") << true;
+    }
+    void aKeptCopyIsOfferedBackOnlyForACutWrite()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, offered);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("locked"));
+        QVERIFY(QDir().mkdir(folder));
+        const QString path = folder + QStringLiteral("/f.mod");
+        TestSupport::writeFile(path, "old bytes");
+        if (!lockFolder(folder)) {
+            unlockFolder(folder);
+            QSKIP("no way to make a folder refuse new files here");
+        }
+        // A write in place of the new bytes whose copy stayed: the copy is
+        // made before the write and removed after, so one made by hand
+        // stands for a crash in between.
+        QVERIFY(AtomicFile::write(path, "new bytes", QStringLiteral("x")));
+        QVERIFY(AtomicFile::keptCopies(folder).isEmpty());
+        const QString kept = AtomicFile::keptCopyFolder() + QStringLiteral("/hand.kept");
+        TestSupport::writeFile(kept, "quillbar in-place copy\n" + QFileInfo(path).absoluteFilePath().toUtf8() +
+                                         "\n9\n" +
+                                         QCryptographicHash::hash("new bytes", QCryptographicHash::Sha256).toHex() +
+                                         "\nold bytes");
+        unlockFolder(folder);
+        if (file == "-")
+            QVERIFY(QFile::remove(path));
+        else
+            TestSupport::writeFile(path, file);
+        const QList<AtomicFile::KeptCopy> copies = AtomicFile::keptCopies(folder);
+        QFile::remove(kept);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(copies.first().bytes, QByteArray("old bytes"));
+        QCOMPARE(AtomicFile::isOfferedBack(copies.first()), offered);
+        QVERIFY(AtomicFile::keptCopies(dir.path()).isEmpty());
+    }
+
     void utf8FileGetsUtf8Text()
     {
         QTemporaryDir dir;
@@ -488,6 +651,65 @@ private Q_SLOTS:
         QVERIFY(file.setText(QStringLiteral("a"), QStringLiteral("j"), QStringLiteral("示")));
         QVERIFY(file.save());
         QCOMPARE(TestSupport::readFile(path), QByteArray("\xEF\xBB\xBF[a]\r\nk=表\r\nj=示\r\n"));
+    }
+
+    // A file without a mark is CP932 unless its bytes are UTF-8 beyond
+    // ASCII and no CP932: then it reads as UTF-8 and is written back in
+    // CP932 whole; one that CP932 cannot hold stays UTF-8 whole.
+    void encodingOfAFileWithoutMark_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QByteArray>("saved"); // after j=示 is added
+        const auto cp932 = [](const QString &text) {
+            return Cp932::encode(text);
+        };
+        QTest::newRow("UTF-8 Japanese") << QStringLiteral("[a]\r\nk=表と山田\r\n[b]\r\nx=ｱ\r\n").toUtf8()
+                                        << QStringLiteral("表と山田")
+                                        << cp932(QStringLiteral("[a]\r\nk=表と山田\r\nj=示\r\n[b]\r\nx=ｱ\r\n"));
+        QTest::newRow("CP932 Japanese") << cp932(QStringLiteral("[a]\r\nk=表と山田\r\n"))
+                                        << QStringLiteral("表と山田")
+                                        << cp932(QStringLiteral("[a]\r\nk=表と山田\r\nj=示\r\n"));
+        // é in UTF-8 is ﾃｩ in CP932: a file that is both stays CP932.
+        QTest::newRow("valid both ways stays CP932")
+            << QByteArray("[a]\r\nk=\xC3\xA9\r\n") << QStringLiteral("ﾃｩ")
+            << QByteArray("[a]\r\nk=\xC3\xA9\r\nj=\x8E\xA6\r\n");
+        QTest::newRow("ASCII") << QByteArray("[a]\r\nk=v\r\n") << QStringLiteral("v")
+                               << QByteArray("[a]\r\nk=v\r\nj=\x8E\xA6\r\n");
+        QTest::newRow("UTF-8 that CP932 cannot hold stays UTF-8")
+            << QStringLiteral("[a]\r\nk=表示です\r\n[b]\r\nh=한글\r\n").toUtf8() << QStringLiteral("表示です")
+            << QStringLiteral("[a]\r\nk=表示です\r\nj=示\r\n[b]\r\nh=한글\r\n").toUtf8();
+    }
+    void encodingOfAFileWithoutMark()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, read);
+        QFETCH(QByteArray, saved);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("f.ini"));
+        TestSupport::writeFile(path, file);
+        ProfileFile profile(path);
+        QVERIFY(profile.load());
+        QCOMPARE(profile.text(QStringLiteral("a"), QStringLiteral("k"), QString()), read);
+        QVERIFY(profile.setText(QStringLiteral("a"), QStringLiteral("j"), QStringLiteral("示")));
+        QVERIFY(profile.save());
+        QCOMPARE(TestSupport::readFile(path), saved);
+    }
+
+    // Converted elsewhere and changed nowhere here: the next save still
+    // writes it back in CP932, so no later write leaves a mix.
+    void aUtf8FileIsSavedInCp932EvenUnchanged()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("f.ini"));
+        // (山田 alone would be valid CP932 too, and stay as it is.)
+        const QString text = QStringLiteral("[application]\r\ncreator=山田です\r\n");
+        TestSupport::writeFile(path, text.toUtf8());
+        ProfileFile profile(path);
+        QVERIFY(profile.load());
+        QVERIFY(profile.isModified());
+        QVERIFY(profile.save());
+        QCOMPARE(TestSupport::readFile(path), Cp932::encode(text));
     }
 };
 

@@ -968,6 +968,63 @@ private Q_SLOTS:
         QCOMPARE(keptSpy.count(), kept ? 1 : 0);
     }
 
+    // A change elsewhere that keeps the size, in a record of hundreds of
+    // kilobytes, far from its start: still found, and kept beside.
+    void aSameSizeChangeDeepInALargeRecordIsFound_data()
+    {
+        QTest::addColumn<double>("where"); // of the file's length
+        QTest::newRow("near the start") << 0.01;
+        QTest::newRow("in the middle") << 0.5;
+        QTest::newRow("near the end") << 0.99;
+    }
+    void aSameSizeChangeDeepInALargeRecordIsFound()
+    {
+        QFETCH(double, where);
+        const QString name = QStringLiteral("Tool");
+        const auto r = makeRecord();
+        r->setAppName(name);
+        for (int i = 1; i < 200; ++i)
+            r->AddVersion(1, 0, i, 0);
+        for (int i = 0; i < 200; ++i)
+            r->SetDebugText(i, 0, QString(1000, QLatin1Char('a')));
+        QVERIFY(r->SaveRecord());
+        QByteArray bytes = TestSupport::readFile(r->recordPath());
+        QVERIFY(bytes.size() > 200000);
+        // The 'a' nearest the spot becomes a 'b': the same size, other bytes.
+        const qsizetype at = bytes.indexOf('a', qsizetype(bytes.size() * where) - 1000);
+        QVERIFY(at >= 0);
+        bytes[at] = 'b';
+        TestSupport::writeFile(r->recordPath(), bytes);
+        QSignalSpy keptSpy(r.get(), &Record::keptOtherVersion);
+
+        r->SetDebugText(0, 0, QStringLiteral("mine"));
+        QVERIFY(r->SaveRecord());
+
+        QCOMPARE(keptSpy.count(), 1);
+        const QStringList copies = QDir(m_dir->path()).entryList({name + QStringLiteral(" (*).mod")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(TestSupport::readFile(m_dir->filePath(copies.first())), bytes);
+    }
+
+    // A record converted to UTF-8 elsewhere opens with its text, and its
+    // next save is CP932 through and through, its application part too.
+    void aRecordConvertedToUtf8IsWrittenBackInCp932()
+    {
+        const QString text = QStringLiteral("[version]\r\ncount=1\r\nname0=1.0.0.0\r\ndate0=2026/12/15\r\n"
+                                            "[debug]\r\ncount0=1\r\ntext0-0=起動時に落ちる\r\n"
+                                            "date0-0=2026/12/15\r\n[application]\r\ncreator=山田です\r\n");
+        TestSupport::writeFile(pathOf(QStringLiteral("Tool")), text.toUtf8());
+        const auto r = makeRecord();
+        QVERIFY(r->LoadRecord(QStringLiteral("Tool")));
+        QCOMPARE(r->Versions().first().Debugs.first().Text, QStringLiteral("起動時に落ちる"));
+        r->SetDebugText(0, 0, QStringLiteral("起動時に落ちない"));
+        QVERIFY(r->SaveRecord());
+        QString expected = text;
+        expected.replace(QStringLiteral("落ちる"), QStringLiteral("落ちない"));
+        QCOMPARE(TestSupport::readFile(pathOf(QStringLiteral("Tool"))), Cp932::encode(expected));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("Tool.mod")});
+    }
+
     // Nothing is written over a change elsewhere when the save has nothing
     // to change: the other version stays as it is, with no copy.
     void changeElsewhereTheSaveLeavesAloneGetsNoCopy()

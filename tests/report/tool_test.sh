@@ -20,6 +20,12 @@ cmp "$work/stdout.txt" "$data/expected.txt" || fail "standard output differs fro
 "$tool" --dir "$work/app" --out "$work/out.txt" Diary || fail "exit status $? with --out"
 cmp "$work/out.txt" "$data/expected.txt" || fail "--out file differs from expected.txt"
 
+# A locale whose short date code page 932 cannot hold (Arabic-Indic digits)
+# still writes the report, with the dates in the Japanese form.
+LC_ALL=ar_EG.UTF-8 "$tool" --dir "$work/app" --out "$work/arabic.txt" Diary 2>"$work/arabic.err" ||
+    fail "exit status $? under ar_EG: $(cat "$work/arabic.err")"
+cmp "$work/arabic.txt" "$data/expected.txt" || fail "under ar_EG the report differs from expected.txt"
+
 # Without --dir the folder that holds the tool is used.
 cp "$tool" "$work/app/quillbar-report"
 (cd / && "$work/app/quillbar-report" Diary >"$work/beside.txt") || fail "exit status $? beside the records"

@@ -255,7 +255,10 @@ private Q_SLOTS:
                     {"ja_JP", "2026/12/15", "2026/01/05"},
                     {"en_US", "12/15/2026", "1/5/2026"},
                     {"en_GB", "15/12/2026", "05/01/2026"},
-                    {"de_DE", "15.12.2026", "05.01.2026"}};
+                    {"de_DE", "15.12.2026", "05.01.2026"},
+                    // Dates code page 932 cannot hold take the Japanese form.
+                    {"ar_EG", "2026/12/15", "2026/01/05"},
+                    {"fa_IR", "2026/12/15", "2026/01/05"}};
         for (const auto &r : rows)
             QTest::newRow(r.locale) << QString::fromLatin1(r.locale) << QString::fromLatin1(r.version)
                                     << QString::fromLatin1(r.entry);
