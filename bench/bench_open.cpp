@@ -1,9 +1,14 @@
 // Opening large record files in the main window: the time from the load to
-// the memo painted, and the peak memory of the process, for
+// the memo painted, the peak memory of the process, and the time of a key
+// typed at the end of the text until the entry holds it and the memo is
+// painted (the first key, and the median and the slowest of the next 20),
+// for
 //   line:  one entry whose text is a 10 MB line without a blank,
 //   kana:  the same in kana, two bytes each,
 //   lines: one entry of 2 million short lines, 10 MB in the file,
 //   blank: a 50 MB file of nothing but blank lines.
+// Then the time to show a preview whose report is one line of 1,000,000
+// characters, from the call until the box is painted.
 // Each case runs three times, each in a process of its own so that the peak
 // is that case's alone. `bench_open NAME FOLDER` opens FOLDER/NAME.mod once.
 #include "DateText.h"
@@ -11,6 +16,7 @@
 #include "ProcStatus.h"
 #include "Prompts.h"
 #include "Record.h"
+#include "WidgetPrompts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,6 +26,9 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <cstdio>
 
@@ -82,24 +91,51 @@ int runOne(QApplication &app, const QString &name, const QString &dir)
     const double ms = t.nsecsElapsed() / 1e6;
     const double peak = ProcStatus::kb("VmHWM") / 1024.0;
 
-    // One key typed at the end of the text, until the entry holds it.
+    // Keys typed at the end of the text, each until the entry holds it.
     window.Document->moveCursor(QTextCursor::End);
-    t.restart();
-    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("z"));
-    QApplication::sendEvent(window.Document, &key);
-    window.Document->repaint();
-    app.processEvents();
-    const double keyMs = t.nsecsElapsed() / 1e6;
     const TDebug *entry = record.Versions().isEmpty() || record.Versions()[0].Debugs.isEmpty()
                               ? nullptr
                               : &record.Versions()[0].Debugs[0];
-    if (entry && !entry->Text.endsWith(QLatin1Char('z')))
-        qFatal("the key did not reach the entry");
+    QList<double> keyMs;
+    for (int n = 0; n < 21; ++n) {
+        t.restart();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("z"));
+        QApplication::sendEvent(window.Document, &key);
+        window.Document->repaint();
+        app.processEvents();
+        keyMs.append(t.nsecsElapsed() / 1e6);
+        if (entry && !entry->Text.endsWith(QString(n + 1, QLatin1Char('z'))))
+            qFatal("the key did not reach the entry");
+    }
+    const double firstKey = keyMs.takeFirst();
+    std::sort(keyMs.begin(), keyMs.end());
 
-    const qsizetype shown = window.Document->text().size() - (entry ? 1 : 0);
-    std::printf("%-6s %10lld %10.0f %10.1f %10.1f %10lld %10.1f\n", qPrintable(kind),
+    const qsizetype shown = window.Document->textLength() - (entry ? keyMs.size() + 1 : 0);
+    std::printf("%-6s %10lld %10.0f %10.1f %10.1f %10lld %8.1f %8.1f %8.1f\n", qPrintable(kind),
                 static_cast<long long>(fileBytes), ms, before / 1024.0, peak, static_cast<long long>(shown),
-                keyMs);
+                firstKey, keyMs.at(keyMs.size() / 2), keyMs.last());
+    return 0;
+}
+
+// The preview of a report of one line of 1,000,000 characters, from the
+// call until its box is painted.
+int runPreview()
+{
+    const QString line = QStringLiteral("ログ0123456789abcdef").repeated(1000000 / 18 + 1).left(1000000);
+    WidgetPrompts prompts(QStringLiteral("Quillbar"), nullptr);
+    QElapsedTimer t;
+    double ms = 0;
+    QTimer::singleShot(0, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box)
+            qFatal("no preview box");
+        box->repaint();
+        ms = t.nsecsElapsed() / 1e6;
+        box->close();
+    });
+    t.start();
+    prompts.notice(line);
+    std::printf("preview of a line of %lld characters: %.0f ms\n", static_cast<long long>(line.size()), ms);
     return 0;
 }
 
@@ -112,6 +148,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (argc > 2)
         return runOne(app, QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+    if (argc > 1 && qstrcmp(argv[1], "preview") == 0)
+        return runPreview();
 
     // The files are made here, so no run counts their making in its peak.
     QTemporaryDir dir;
@@ -121,8 +159,8 @@ int main(int argc, char **argv)
             qFatal("cannot write the files");
     }
 
-    std::printf("%-6s %10s %10s %10s %10s %10s %10s\n", "case", "file bytes", "open ms", "MiB before",
-                "peak MiB", "memo chars", "key ms");
+    std::printf("%-6s %10s %10s %10s %10s %10s %8s %8s %8s\n", "case", "file bytes", "open ms", "MiB before",
+                "peak MiB", "memo chars", "key 1 ms", "median", "slowest");
     std::fflush(stdout);
     for (const char *kind : {"line", "kana", "lines", "blank"}) {
         for (int run = 0; run < 3; ++run) {
@@ -137,6 +175,13 @@ int main(int argc, char **argv)
             if (!one.waitForFinished(-1) || one.exitCode() != 0)
                 qFatal("a run failed");
         }
+    }
+    for (int run = 0; run < 3; ++run) {
+        QProcess one;
+        one.setProcessChannelMode(QProcess::ForwardedChannels);
+        one.start(QCoreApplication::applicationFilePath(), {QStringLiteral("preview")});
+        if (!one.waitForFinished(-1) || one.exitCode() != 0)
+            qFatal("a preview failed");
     }
     return 0;
 }

@@ -14,7 +14,8 @@ public:
     virtual ~Prompts() = default;
 
     // A plain notice: no icon, one "OK" button, the application title as
-    // caption. A text taller than the screen scrolls inside the box.
+    // caption. A text taller than the screen, or with a line too long to
+    // wrap quickly, scrolls inside the box.
     virtual void notice(const QString &text) = 0;
     // The error box: error icon, one "OK" button, the application title.
     virtual void error(const QString &text) = 0;

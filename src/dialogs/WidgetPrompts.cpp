@@ -1,6 +1,7 @@
 #include "WidgetPrompts.h"
 
 #include "InputGuard.h"
+#include "MemoEdit.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -42,38 +43,58 @@ QRect availableScreen(QWidget *parent)
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
-// A notice too tall for the screen: the text scrolls inside the box, which
-// never grows past the screen.
+// A line longer than this is wrapped by the notice box over rows it lays
+// out whole, which took seconds for a long line of a report.
+constexpr qsizetype kLongLine = 1000;
+// About the characters of a row of the notice box.
+constexpr qsizetype kRowChars = 80;
+
+// A notice too tall for the screen, or with a long line: the text scrolls
+// inside the box, which never grows past the screen; a long line is shown
+// in pieces, wrapped, laid out only where it is in view.
 void scrollingNotice(const QString &title, const QString &text, QWidget *parent)
 {
     QDialog box(parent);
     box.setWindowTitle(title);
     auto *layout = new QVBoxLayout(&box);
-    auto *view = new QPlainTextEdit(&box);
+    auto *view = new MemoEdit(&box);
     view->setObjectName(QStringLiteral("noticeText"));
     view->setReadOnly(true);
-    view->setLineWrapMode(QPlainTextEdit::NoWrap);
-    view->setPlainText(text);
+    const QRect screen = availableScreen(parent);
+    const QFontMetrics fm(view->font());
+    int widest = 0;
+    for (const QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        widest = line.size() > kLongLine ? screen.width()
+                                         : std::max(widest, fm.horizontalAdvance(line.toString()));
+        if (widest >= screen.width())
+            break;
+    }
+    view->setLineWrapMode(widest >= screen.width() * 9 / 10 - 60 ? QPlainTextEdit::WidgetWidth
+                                                                   : QPlainTextEdit::NoWrap);
+    view->setText(text);
     layout->addWidget(view);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
     layout->addWidget(buttons);
-    const QRect screen = availableScreen(parent);
-    const QFontMetrics fm(view->font());
-    int widest = 0;
-    for (const QString &line : text.split(QLatin1Char('\n')))
-        widest = std::max(widest, fm.horizontalAdvance(line));
     box.resize(std::min(widest + 60, screen.width() * 9 / 10), screen.height() * 8 / 10);
     box.exec();
 }
 
-bool tallerThanScreen(const QString &text, QWidget *parent)
+bool needsScrolling(const QString &text, QWidget *parent)
 {
     const QFontMetrics fm(QGuiApplication::font());
-    const qsizetype lines = text.count(QLatin1Char('\n')) + 1;
     // Room for the caption, the button and the margins of a message box.
-    return lines * fm.lineSpacing() > availableScreen(parent).height() - 150;
+    const qsizetype rowsShown = (availableScreen(parent).height() - 150) / std::max(1, fm.lineSpacing());
+    qsizetype rows = 0;
+    for (const QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        if (line.size() > kLongLine)
+            return true;
+        rows += 1 + line.size() / kRowChars;
+        if (rows > rowsShown)
+            return true;
+    }
+    return false;
 }
 
 Prompts::Answer askYesNo(QMessageBox::Icon icon, const QString &caption, const QString &text,
@@ -127,7 +148,7 @@ void WidgetPrompts::placeOnScreen(QDialog &box) const
 
 void WidgetPrompts::notice(const QString &text)
 {
-    if (tallerThanScreen(text, owner())) {
+    if (needsScrolling(shown(text), owner())) {
         scrollingNotice(m_title, shown(text), owner());
         return;
     }

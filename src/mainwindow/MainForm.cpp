@@ -249,9 +249,6 @@ void TMainBody::buildControls()
     Document->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Document->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Document->setTabChangesFocus(true);
-    // The guard goes first, so the memo's listeners never see a refused
-    // character.
-    InputGuard::guard(Document);
     memoBox->addWidget(Document);
 
     StatusBar1 = new StatusPanels({80, 100, 80, 100, 100, 200, 50}, client);
@@ -275,7 +272,15 @@ void TMainBody::buildControls()
     // index do not raise it, so RefreshView never re-enters itself.
     connect(Ver, &QComboBox::activated, this, &TMainBody::VerSelect);
     connect(Debug, &QComboBox::activated, this, &TMainBody::DebugSelect);
-    connect(Document, &QPlainTextEdit::textChanged, this, &TMainBody::DocumentChange);
+    connect(Document, &MemoEdit::textEdited, this, &TMainBody::DocumentChange);
+    // After the paste, so that the box does not stand in its way.
+    connect(
+        Document, &MemoEdit::refused, this,
+        [this](const QString &characters, bool pasted) {
+            if (pasted)
+                m_prompts.notice(InputGuard::pasteRefusalText(characters));
+        },
+        Qt::QueuedConnection);
     connect(Button1, &QPushButton::clicked, this, &TMainBody::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TMainBody::Button2Click);
 }
@@ -609,14 +614,18 @@ void TMainBody::RefreshView(ViewMode versionMode, ViewMode debugMode)
 
     StatusBar1->setText(appNamePanel, m_record.AppName());
 
-    // Setting the memo raises DocumentChange, which writes the same text
-    // back into the entry just selected; an unchanged text raises nothing.
+    // A memo given another text writes it back into the entry just
+    // selected, as the memo reads it.
     const int di = debugIndex();
     const TDebug *entry = di >= 0 ? &versions[vi].Debugs[di] : nullptr;
     const QString text = entry ? entry->Text : QString();
     Document->setReadOnly(!entry);
-    if (memoText() != text)
+    if (memoText() != text) {
         Document->setText(LineBreaks::toLf(text));
+        if (entry)
+            m_record.SetDebugText(vi, di, memoText());
+    }
+    m_entrySync.reset(Document->textLength(), entry ? entry->Text.size() : 0);
     // The edits of one entry are never undone into another.
     const ShownEntry shown{vi, di, versions.size(), vi >= 0 ? versions[vi].Debugs.size() : 0};
     if (shown != m_shown)
@@ -666,13 +675,19 @@ void TMainBody::DebugSelect()
     RefreshView(ViewMode::keep, ViewMode::keep);
 }
 
-void TMainBody::DocumentChange()
+void TMainBody::DocumentChange(qsizetype at, qsizetype removed, const QString &added)
 {
     const int i = versionIndex();
     const int j = debugIndex();
     if (j < 0)
         return;
+    EntryTextSync::Change change;
+    if (m_entrySync.change(m_record.Versions()[i].Debugs[j].Text, at, removed, added, change)) {
+        m_record.ReplaceInDebugText(i, j, change.from, change.length, change.text);
+        return;
+    }
     m_record.SetDebugText(i, j, memoText());
+    m_entrySync.reset(Document->textLength(), m_record.Versions()[i].Debugs[j].Text.size());
 }
 
 void TMainBody::Button1Click()

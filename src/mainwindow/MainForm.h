@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EntryTextSync.h"
 #include "MemoEdit.h"
 
 #include <QElapsedTimer>
@@ -149,7 +150,8 @@ public:
 public Q_SLOTS:
     void VerSelect();
     void DebugSelect();
-    void DocumentChange();
+    // The memo's removed characters at at became added.
+    void DocumentChange(qsizetype at, qsizetype removed, const QString &added);
     void Button1Click();
     void Button2Click();
     // Saves the record when a change waits for it. A failure is shown once,
@@ -219,6 +221,7 @@ private:
     Record &m_record;
     Prompts &m_prompts;
     ShownEntry m_shown;
+    EntryTextSync m_entrySync;
     Dialogs m_dialogs;
     DialogRunner m_dialogRunner;
     MenuRunner m_menuRunner;

@@ -406,6 +406,14 @@ void Record::SetDebugText(int i, int j, const QString &text)
     Q_EMIT changed();
 }
 
+void Record::ReplaceInDebugText(int i, int j, qsizetype from, qsizetype length, const QString &text)
+{
+    if (length == 0 && text.isEmpty())
+        return;
+    m_versions[i].Debugs[j].Text.replace(from, length, text);
+    Q_EMIT changed();
+}
+
 Result Record::SaveRecord(const std::function<void(ProfileFile &)> &alsoWrite) const
 {
     return changeRecordFile([&](ProfileFile &file) {

@@ -75,6 +75,9 @@ public:
     void DeleteDebug(int i, int j);
     void SetDebugDate(int i, int j, QDate date);
     void SetDebugText(int i, int j, const QString &text);
+    // Replaces length characters of the entry's text at from by text, in
+    // place: an edit of a long text costs the edit.
+    void ReplaceInDebugText(int i, int j, qsizetype from, qsizetype length, const QString &text);
 
     // Writes the record into the record file of AppName, atomically. The
     // section "application" and every key not written stay as they were.

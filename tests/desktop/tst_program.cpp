@@ -274,7 +274,8 @@ void TestProgram::endByCloseSavesThenReleases()
 {
     TMainBody &main = *m_program->MainBody();
     m_program->TitleBar()->OpenClick();
-    main.Document->setPlainText(QStringLiteral("落ちる前に保存"));
+    main.Document->selectAll();
+    main.Document->insertPlainText(QStringLiteral("落ちる前に保存"));
     const QString recordFile = m_dir->path() + QStringLiteral("/新規アプリケーション.mod");
     bool savedBeforeRelease = false;
     m_appBar->onRelease = [&] {
@@ -312,7 +313,8 @@ void TestProgram::sessionEndAsksForTheEnd()
 void TestProgram::exitMenuEndsLikeClose()
 {
     // Something typed, so the end has a record to save.
-    m_program->MainBody()->Document->setPlainText(QStringLiteral("typed"));
+    m_program->MainBody()->Document->selectAll();
+    m_program->MainBody()->Document->insertPlainText(QStringLiteral("typed"));
     QSignalSpy ending(m_program.get(), &Program::terminateRequested);
     m_program->MainBody()->X1Click();
     QCOMPARE(ending.size(), 1);

@@ -1,5 +1,6 @@
 // The real message boxes, questions and input box, shown and answered as a
 // user answers them.
+#include "MemoEdit.h"
 #include "TestMain.h"
 #include "WidgetPrompts.h"
 
@@ -58,8 +59,8 @@ Seen look(QDialog &box)
         const auto *edit = input->findChild<QLineEdit *>();
         seen.maxLength = edit->maxLength();
         seen.selected = edit->selectedText();
-    } else if (auto *view = box.findChild<QPlainTextEdit *>()) {
-        seen.text = view->toPlainText();
+    } else if (auto *view = box.findChild<MemoEdit *>()) {
+        seen.text = view->text();
     }
     // Buttons from left to right, as the user sees them.
     QList<QPushButton *> buttons = box.findChildren<QPushButton *>();
@@ -130,6 +131,8 @@ private Q_SLOTS:
 
         const QString notice = QStringLiteral("削除しました。\r\n");
         const QString tall = QStringLiteral("行\r\n").repeated(300);
+        const QString longLine = QStringLiteral("先頭\r\n") + QStringLiteral("ログ0123 ").repeated(5000) +
+                                 QStringLiteral("\r\n末尾");
         const QString error = QStringLiteral("/x/a.mod に書き込めません");
         const QString deleteQuestion = QStringLiteral("この項目を削除していいですか？");
         const QString overwrite =
@@ -145,6 +148,10 @@ private Q_SLOTS:
             QTest::addRow("notice taller than the screen, %s", qUtf8Printable(how))
                 << "notice" << tall << how << title << none
                 << QString(tall).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << ok << "OK"
+                << "";
+            QTest::addRow("notice with a long line, %s", qUtf8Printable(how))
+                << "notice" << longLine << how << title << none
+                << QString(longLine).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << ok << "OK"
                 << "";
             QTest::addRow("error, %s", qUtf8Printable(how))
                 << "error" << error << how << title << critical << error << ok << "OK"
@@ -235,6 +242,34 @@ private Q_SLOTS:
         QCOMPARE(seen.buttons, buttons);
         QCOMPARE(seen.defaultButton, defaultButton);
         QCOMPARE(got, answer);
+    }
+
+    // A report with a long line scrolls in the box, wrapped and in pieces,
+    // so that it is never laid out whole.
+    void aLongLineScrollsInPieces()
+    {
+        const QString line(100000, QLatin1Char('x'));
+        WidgetPrompts prompts(title);
+        MemoEdit *seen = nullptr;
+        int blocks = 0;
+        QPlainTextEdit::LineWrapMode wrap = QPlainTextEdit::NoWrap;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen = box->findChild<MemoEdit *>();
+            if (seen) {
+                blocks = seen->document()->blockCount();
+                wrap = seen->lineWrapMode();
+                QCOMPARE(seen->text(), line);
+                QVERIFY(seen->isReadOnly());
+            }
+            box->done(QDialog::Accepted);
+        });
+        prompts.notice(line);
+        QVERIFY(seen);
+        QCOMPARE_GE(blocks, int(line.size() / MemoEdit::pieceLength));
+        QCOMPARE(wrap, QPlainTextEdit::WidgetWidth);
     }
 
     // Text that looks like markup is shown as it is.

@@ -588,7 +588,7 @@ private Q_SLOTS:
         QCOMPARE(TestSupport::summary(m_record->Versions()), before);
         QCOMPARE(m_window->Ver->count(), 2);
         QCOMPARE(m_window->Ver->currentIndex(), 1);
-        QCOMPARE(m_window->Document->toPlainText(), QStringLiteral("second"));
+        QCOMPARE(m_window->Document->text(), QStringLiteral("second"));
         QCOMPARE(m_window->panelText(1), m_record->dateText().format(m_record->Versions()[1].Date));
     }
 

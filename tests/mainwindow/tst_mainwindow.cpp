@@ -2,6 +2,7 @@
 
 #include "CalDialog.h"
 #include "Cp932.h"
+#include "LineBreaks.h"
 #include "Record.h"
 #include "ScriptedPrompts.h"
 #include "StatusPanels.h"
@@ -22,6 +23,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -493,12 +495,74 @@ private Q_SLOTS:
         QCOMPARE(memo(), defaultText + QStringLiteral("ab"));
     }
 
+    // A paste loses what code page 932 cannot hold and says so in a box
+    // that names each character left out, once the paste is done.
     void refusedPasteNeverReachesTheRecord()
     {
-        QApplication::clipboard()->setText(QStringLiteral("x\u00e9y\U0001F600z"));
+        QApplication::clipboard()->setText(QStringLiteral("x\u00e9y\U0001F600z\u00e9"));
         m_window->Document->moveCursor(QTextCursor::End);
         m_window->Document->paste();
         QCOMPARE(m_record->Versions()[0].Debugs[0].Text, defaultText + QStringLiteral("xyz"));
+        QVERIFY(m_prompts.shown().isEmpty());
+        QCoreApplication::processEvents();
+        const QStringList notices = m_prompts.texts(QStringLiteral("notice"));
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.at(0).split(QLatin1Char('\n')).mid(1),
+                 (QStringList{QStringLiteral("「\u00e9」 U+00E9"), QStringLiteral("「\U0001F600」 U+1F600")}));
+    }
+
+    // A typed character that cannot be stored shows a tool tip, no box.
+    void aRefusedKeyAsksNothing()
+    {
+        m_window->Document->moveCursor(QTextCursor::End);
+        type(m_window->Document, QStringLiteral("\u00e9"));
+        QCoreApplication::processEvents();
+        QVERIFY(m_prompts.shown().isEmpty());
+        QCOMPARE(m_record->Versions()[0].Debugs[0].Text, defaultText);
+    }
+
+    // Each edit changes the entry where it changed the memo, not by
+    // copying the memo whole: the entry reads as the memo's text with CR LF
+    // after every step, in a text of pieces and lines, undo included.
+    void theEntryFollowsEveryEdit()
+    {
+        QString text = QStringLiteral("line one\r\n") + QString(40000, QLatin1Char('x')) +
+                       QStringLiteral("\r\n\r\nlast line");
+        m_record->SetDebugText(0, 0, text);
+        TMainBody &w = *m_window;
+        w.RefreshView(Mode::first, Mode::first);
+        w.Document->setFocus();
+        QRandomGenerator random(11);
+        const QStringList actions{"type", "Return", "Backspace", "Delete", "paste", "undo", "redo"};
+        for (int i = 0; i < 300; ++i) {
+            const qsizetype length = w.Document->textLength();
+            QTextCursor cursor(w.Document->document());
+            const qsizetype at = random.bounded(static_cast<int>(length + 1));
+            cursor.setPosition(MemoEdit::documentPosition(w.Document->document(), at));
+            if (random.bounded(3) == 0)
+                cursor.setPosition(MemoEdit::documentPosition(
+                                       w.Document->document(),
+                                       std::min<qsizetype>(length, at + random.bounded(20000))),
+                                   QTextCursor::KeepAnchor);
+            w.Document->setTextCursor(cursor);
+            const QString action = actions.at(random.bounded(static_cast<int>(actions.size())));
+            if (action == QLatin1String("type"))
+                type(w.Document, QStringLiteral("ab"));
+            else if (action == QLatin1String("Return"))
+                QTest::keyClick(w.Document, Qt::Key_Return);
+            else if (action == QLatin1String("Backspace"))
+                QTest::keyClick(w.Document, Qt::Key_Backspace);
+            else if (action == QLatin1String("Delete"))
+                QTest::keyClick(w.Document, Qt::Key_Delete);
+            else if (action == QLatin1String("paste"))
+                QApplication::clipboard()->setText(QStringLiteral("p\nq\r\n")), w.Document->paste();
+            else if (action == QLatin1String("undo"))
+                w.Document->undo();
+            else
+                w.Document->redo();
+            QVERIFY2(m_record->Versions()[0].Debugs[0].Text == LineBreaks::toCrLf(memo()),
+                     qPrintable(QStringLiteral("step %1: %2 at %3").arg(i).arg(action).arg(at)));
+        }
     }
 
     // A paragraph too long to lay out at once is shown in pieces, and a
