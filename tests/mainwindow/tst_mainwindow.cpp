@@ -540,6 +540,34 @@ private Q_SLOTS:
             QCOMPARE(r.Versions()[2].Debugs[3].Text, QStringLiteral("other ") + defaultText);
     }
 
+    // The histories of the entries shown longest ago go first once more
+    // than EntryDocuments::kept are held; the text itself always stays.
+    void undoHistoriesAreBounded()
+    {
+        TMainBody &w = *m_window;
+        Record &r = *m_record;
+        const int entries = int(EntryDocuments::kept) + 1;
+        for (int j = 1; j < entries; ++j)
+            r.AddDebug(0);
+        w.RefreshView(Mode::first, Mode::first);
+        for (int j : {0, 1}) {
+            choose(w.Debug, j);
+            type(w.Document, QStringLiteral("typed "));
+        }
+        for (int j = 2; j < entries; ++j)
+            choose(w.Debug, j);
+
+        // Entry 1 was shown more lately than entry 0.
+        choose(w.Debug, 1);
+        QTest::keyClick(w.Document, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(memo(), defaultText);
+        choose(w.Debug, 0);
+        QCOMPARE(memo(), QStringLiteral("typed ") + defaultText);
+        QTest::keyClick(w.Document, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(memo(), QStringLiteral("typed ") + defaultText);
+        QCOMPARE(r.Versions()[0].Debugs[0].Text, QStringLiteral("typed ") + defaultText);
+    }
+
     // Deleted versions and entries come back with 元に戻す in either menu or
     // Ctrl+Z in a selector, last first, each where it was, until another
     // record is opened.
