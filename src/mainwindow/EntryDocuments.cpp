@@ -2,6 +2,8 @@
 
 #include <QTextDocument>
 
+#include <algorithm>
+
 QTextDocument *EntryDocuments::find(int i, int j) const
 {
     if (i < 0 || i >= m_documents.size() || j < 0 || j >= m_documents[i].size())
@@ -21,14 +23,25 @@ void EntryDocuments::keep(int i, int j, QTextDocument *document)
         entries[j] = document;
     }
     shown(document);
-    if (m_lastShown.size() > kept)
-        dropOldest(document);
 }
 
 void EntryDocuments::shown(QTextDocument *document)
 {
-    if (document)
-        m_lastShown.insert(document, ++m_clock);
+    if (!document)
+        return;
+    m_lastShown.insert(document, Shown{++m_clock, document->characterCount()});
+    while (tooMuch() && dropOldest(document)) {
+    }
+}
+
+bool EntryDocuments::tooMuch() const
+{
+    if (m_lastShown.size() > kept)
+        return true;
+    qsizetype characters = 0;
+    for (const Shown &s : m_lastShown)
+        characters += s.characters;
+    return characters > keptCharacters;
 }
 
 void EntryDocuments::versionRemoved(int i)
@@ -74,20 +87,19 @@ void EntryDocuments::drop(QTextDocument *document)
     document->deleteLater();
 }
 
-void EntryDocuments::dropOldest(const QTextDocument *spare)
+bool EntryDocuments::dropOldest(const QTextDocument *spare)
 {
     QTextDocument *oldest = nullptr;
     quint64 oldestTime = 0;
     for (auto it = m_lastShown.cbegin(); it != m_lastShown.cend(); ++it)
-        if (it.key() != spare && (!oldest || it.value() < oldestTime)) {
+        if (it.key() != spare && (!oldest || it.value().time < oldestTime)) {
             oldest = it.key();
-            oldestTime = it.value();
+            oldestTime = it.value().time;
         }
+    if (!oldest)
+        return false;
     for (QList<QTextDocument *> &entries : m_documents)
-        for (QTextDocument *&document : entries)
-            if (document == oldest) {
-                document = nullptr;
-                drop(oldest);
-                return;
-            }
+        std::replace(entries.begin(), entries.end(), oldest, static_cast<QTextDocument *>(nullptr));
+    drop(oldest);
+    return true;
 }

@@ -11,11 +11,14 @@ class QTextDocument;
 // and versions. Kept in step with the record's shape by the commands that
 // delete versions and entries or put them back; adds only append. The
 // documents of the entries shown longest ago go once more than kept are
-// held, since each holds its whole text and history.
+// held, or once they hold more than keptCharacters together, since each
+// holds its whole text, its layout and its history; the one shown last
+// always stays.
 class EntryDocuments
 {
 public:
     static constexpr qsizetype kept = 64;
+    static constexpr qsizetype keptCharacters = 16 * 1024 * 1024;
 
     // owner is the documents' parent.
     explicit EntryDocuments(QObject *owner) : m_owner(owner) {}
@@ -36,11 +39,18 @@ public:
     void clear();
 
 private:
+    struct Shown
+    {
+        quint64 time;
+        qsizetype characters;
+    };
     void drop(QTextDocument *document);
-    void dropOldest(const QTextDocument *spare);
+    // False when nothing but spare is left to drop.
+    bool dropOldest(const QTextDocument *spare);
+    bool tooMuch() const;
 
     QObject *m_owner;
     QList<QList<QTextDocument *>> m_documents;
-    QHash<QTextDocument *, quint64> m_lastShown;
+    QHash<QTextDocument *, Shown> m_lastShown;
     quint64 m_clock = 0;
 };
