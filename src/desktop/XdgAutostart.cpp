@@ -74,7 +74,7 @@ QByteArray XdgAutostart::entryText(const QString &programPath)
 Result XdgAutostart::add()
 {
     if (!QDir().mkpath(m_dir))
-        return Result::failure(QStringLiteral("%1 を作成できません").arg(nativePath(m_dir)));
+        return Result::cannotWrite(QStringLiteral("%1 を作成できません").arg(nativePath(m_dir)));
     return AtomicFile::write(entryPath(), entryText(m_programPath), ProfileFile::cannotWrite(entryPath()));
 }
 

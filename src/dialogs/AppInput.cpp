@@ -87,9 +87,10 @@ TInputForm::TInputForm(const Record &record, Prompts &prompts, QWidget *parent)
     setFixedSize(clientWidth, clientHeight);
 
     // The company name typed in an earlier run.
+    // Unreadable, it gives no name: the one typed next is kept.
     ProfileFile settings(settingsPath());
-    settings.load();
-    m_keptCompany = OutputSettingsFile::company(settings);
+    if (settings.load())
+        m_keptCompany = OutputSettingsFile::company(settings);
     m_company->setText(m_keptCompany);
 }
 
@@ -112,13 +113,16 @@ void TInputForm::done(int result)
         m_prompts.error(kept.error);
 }
 
-void TInputForm::FormShow()
+Result TInputForm::FormShow()
 {
+    // A record file that cannot be read leaves the fields as they were.
     ProfileFile file(m_record.recordPath());
-    file.load();
+    if (Result loaded = file.load(); !loaded)
+        return loaded;
     AppInformation info = information();
     AppInformationFile::read(file, info);
     setInformation(info);
+    return Result::success();
 }
 
 void TInputForm::OKBtnClick()
@@ -152,6 +156,7 @@ void TInputForm::setInformation(const AppInformation &info)
 void TInputForm::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous())
-        FormShow();
+        if (const Result shown = FormShow(); !shown)
+            m_prompts.error(shown.error);
     QDialog::showEvent(event);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include "AppInformation.h"
 
 #include <QDialog>
@@ -21,7 +23,9 @@ public:
     TInputForm(const Record &record, Prompts &prompts, QWidget *parent = nullptr);
 
     // Loads the six stored fields of the open application into their edits.
-    void FormShow();
+    // Reloads the fields from the record file; a file that cannot be read
+    // changes nothing and is the failure.
+    Result FormShow();
     // Writes the six stored fields into the open application's record file.
     void OKBtnClick();
 

@@ -380,7 +380,7 @@ Result ProfileFile::load()
         return Result::success();
     }
     const auto unreadable = [this] {
-        return Result::failure(QStringLiteral("%1 を読み込めません").arg(nativePath(m_path)));
+        return Result::cannotRead(QStringLiteral("%1 を読み込めません").arg(nativePath(m_path)));
     };
     if (!file.open(QIODevice::ReadOnly))
         return unreadable();
@@ -941,7 +941,7 @@ Result ProfileFile::update(const QString &path, const std::function<Result(Profi
 {
     ProfileFile file(path);
     if (!file.load())
-        return Result::failure(cannotWrite(path));
+        return Result::cannotWrite(cannotWrite(path));
     if (Result changed = change(file); !changed)
         return changed;
     return file.save();
@@ -951,7 +951,7 @@ Result ProfileFile::writeAtomically(QByteArray *written) const
 {
     // A file we could not read is never replaced by what we made of it.
     if (!m_loaded)
-        return Result::failure(cannotWrite(m_path));
+        return Result::cannotWrite(cannotWrite(m_path));
     const QByteArray out = bytes();
     if (Result saved = AtomicFile::write(m_path, out, cannotWrite(m_path)); !saved)
         return saved;

@@ -74,6 +74,7 @@ TVersion newVersion(const QString &name, QDate today)
 Result notARecord(const ProfileFile &file, const QString &why)
 {
     return Result::failure(
+        Result::Kind::badFile,
         QStringLiteral("%1 は正しい記録ファイルではありません。（%2）").arg(nativePath(file.path()), why));
 }
 
@@ -171,7 +172,7 @@ Result readShape(const ProfileFile &file, QList<int> &entryCounts)
                 file, QStringLiteral("デバッグの数の合計が多すぎます。上限は %1 です").arg(maxEntries));
         entryCounts.append(entries);
     }
-    return {};
+    return Result::success();
 }
 
 // Writes values until the first one that cannot be written; the rest are
@@ -362,7 +363,7 @@ Result readVersions(const ProfileFile &file, const Record &record, QList<TVersio
             v.Debugs.append(readEntry(file, readDate, key, i, j));
         versions.append(std::move(v));
     }
-    return {};
+    return Result::success();
 }
 
 } // namespace
@@ -398,13 +399,15 @@ Result Record::checkName(const QString &name)
     const QString quoted = QStringLiteral("「%1」").arg(name);
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
         return Result::failure(
+            Result::Kind::badName,
             QStringLiteral("アプリケーション名 %1 には / や \\ を使えません。").arg(quoted));
     for (const QChar c : name)
         if (c.category() == QChar::Other_Control)
-            return Result::failure(QStringLiteral("アプリケーション名に制御文字は使えません。"));
+            return Result::failure(Result::Kind::badName,
+                                   QStringLiteral("アプリケーション名に制御文字は使えません。"));
     // File names are limited in bytes; ".mod" takes four of them.
     if (name.toUtf8().size() + 4 > maxFileNameBytes || Cp932::encode(name).size() + 4 > maxFileNameBytes)
-        return Result::failure(QStringLiteral("アプリケーション名が長すぎます。"));
+        return Result::failure(Result::Kind::badName, QStringLiteral("アプリケーション名が長すぎます。"));
     return Result::success();
 }
 
@@ -500,7 +503,7 @@ Result Record::SaveRecord(const std::function<void(ProfileFile &)> &alsoWrite) c
 {
     return changeRecordFile([&](ProfileFile &file) {
         if (!writeRecord(file, m_versions))
-            return Result::failure(ProfileFile::cannotWrite(file.path()));
+            return Result::failure(Result::Kind::cannotEncode, ProfileFile::cannotWrite(file.path()));
         if (alsoWrite)
             alsoWrite(file);
         return Result::success();
@@ -515,14 +518,14 @@ Result Record::changeRecordFile(const std::function<Result(ProfileFile &)> &chan
     // Everything is written into the document first and the file replaced in
     // one step, so a value that cannot be written leaves the old file whole.
     ProfileFile file(path);
-    if (!file.load())
-        return Result::failure(ProfileFile::cannotWrite(path));
+    if (Result loaded = file.load(); !loaded)
+        return loaded;
     const QByteArray onDisk = file.readBytes();
     if (Result changed = change(file); !changed)
         return changed;
     if (!file.isModified()) {
         m_known = KnownFile(path, onDisk);
-        return {};
+        return Result::success();
     }
     QString kept;
     if (m_known.changedElsewhere(path, onDisk)) {
@@ -550,7 +553,8 @@ Result Record::canSaveAs(const QString &name) const
     if (Result named = checkName(name); !named)
         return named;
     const QString path = recordPath(name);
-    return AtomicFile::canWrite(path) ? Result{} : Result::failure(ProfileFile::cannotWrite(path));
+    return AtomicFile::canWrite(path) ? Result::success()
+                                      : Result::cannotWrite(ProfileFile::cannotWrite(path));
 }
 
 bool Record::isUntouchedFresh() const
@@ -563,22 +567,24 @@ bool Record::isUntouchedFresh() const
 Result Record::SaveUnlessUntouched() const
 {
     if (isUntouchedFresh())
-        return {};
+        return Result::success();
     return SaveRecord();
 }
 
 Result Record::saveInto(const QString &path) const
 {
     ProfileFile file(path);
-    if (!file.load() || !writeRecord(file, m_versions) || !file.save())
-        return Result::failure(ProfileFile::cannotWrite(file.path()));
-    return {};
+    if (Result loaded = file.load(); !loaded)
+        return loaded;
+    if (!writeRecord(file, m_versions))
+        return Result::failure(Result::Kind::cannotEncode, ProfileFile::cannotWrite(file.path()));
+    return file.save();
 }
 
 ResultOf<QString> Record::SaveRescueCopy(const QStringList &folders) const
 {
     const QString name = checkName(m_appName) && !m_appName.isEmpty() ? m_appName : initialAppName();
-    Result last = Result::failure(QStringLiteral("記録を退避できる場所がありません。"));
+    Result last = Result::cannotWrite(QStringLiteral("記録を退避できる場所がありません。"));
     for (const QString &folder : folders) {
         if (!QDir().mkpath(folder))
             continue;
@@ -588,7 +594,7 @@ ResultOf<QString> Record::SaveRescueCopy(const QStringList &folders) const
         if (last)
             return ResultOf<QString>::success(nativePath(candidate));
     }
-    return ResultOf<QString>::failure(last.error);
+    return ResultOf<QString>::failure(last);
 }
 
 QStringList Record::defaultRescueFolders()
@@ -608,9 +614,9 @@ Result Record::SaveAtEnd(const QStringList &rescueFolders) const
     if (saved)
         return saved;
     if (const ResultOf<QString> rescued = SaveRescueCopy(rescueFolders))
-        return Result::failure(saved.error +
-                               QStringLiteral("\r\n記録は %1 に退避しました。").arg(rescued.value));
-    return Result::failure(saved.error + QStringLiteral("\r\n記録を退避できませんでした。"));
+        return Result::failure(
+            saved.kind, saved.error + QStringLiteral("\r\n記録は %1 に退避しました。").arg(rescued.value));
+    return Result::failure(saved.kind, saved.error + QStringLiteral("\r\n記録を退避できませんでした。"));
 }
 
 QString Record::freshAppName() const
@@ -637,5 +643,5 @@ Result Record::LoadRecord(const QString &name)
     m_appName = name;
     m_known = KnownFile(file.path(), file.readBytes());
     Q_EMIT replaced();
-    return {};
+    return Result::success();
 }

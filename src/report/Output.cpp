@@ -277,8 +277,8 @@ QWidget *TOutSetForm::reportPage()
     encodingGrid->addWidget(choice(m_encoding, int(Encoding::Cp932), "EncodingCp932",
                                    QStringLiteral("シフト JIS（コード ページ 932）、改行 CR LF(&J)")),
                             0, 0, 1, 4);
-    encodingGrid->addWidget(choice(m_encoding, int(Encoding::Utf8), "EncodingUtf8", QStringLiteral("UTF-8(&U)")),
-                            1, 0);
+    encodingGrid->addWidget(
+        choice(m_encoding, int(Encoding::Utf8), "EncodingUtf8", QStringLiteral("UTF-8(&U)")), 1, 0);
     encodingGrid->addWidget(m_lineEnd, 1, 1);
     encodingGrid->addWidget(m_bom, 1, 2);
     encodingGrid->setColumnStretch(3, 1);
@@ -311,13 +311,16 @@ QWidget *TOutSetForm::reportPage()
     connect(save, &QPushButton::clicked, this, &TOutSetForm::saveTemplateSet);
     setLine->addWidget(load);
     setLine->addWidget(save);
-    auto *note = new QLabel(QStringLiteral("読み込みで変わるのは「全体」と「中心部」のテンプレートだけです。"));
+    auto *note =
+        new QLabel(QStringLiteral("読み込みで変わるのは「全体」と「中心部」のテンプレートだけです。"));
     note->setWordWrap(true);
     setLine->addWidget(note, 1);
     layout->addWidget(setBox);
     layout->addStretch();
 
-    m_setFile = [this](bool saving) { return runSetFileDialog(saving); };
+    m_setFile = [this](bool saving) {
+        return runSetFileDialog(saving);
+    };
     setChoices(ReportChoices());
     return page;
 }
@@ -355,12 +358,16 @@ QString TOutSetForm::settingsPath() const
     return OutputSettingsFile::path(m_programDir);
 }
 
-void TOutSetForm::FormShow()
+Result TOutSetForm::FormShow()
 {
+    // A file that cannot be read leaves the controls as they were: they are
+    // the templates' only other home, and defaults would pass for them.
     ProfileFile file(settingsPath());
-    file.load();
+    if (Result loaded = file.load(); !loaded)
+        return loaded;
     setTemplates(OutputSettingsFile::reload(file, templates()));
     setChoices(ReportChoicesFile::reload(file, choices()));
+    return Result::success();
 }
 
 void TOutSetForm::OKBtnClick()
@@ -388,7 +395,8 @@ void TOutSetForm::OKBtnClick()
 ReportChoices TOutSetForm::storedChoices() const
 {
     ProfileFile file(settingsPath());
-    file.load();
+    if (!file.load())
+        return choices();
     return ReportChoicesFile::reload(file, choices());
 }
 
@@ -466,7 +474,8 @@ void TOutSetForm::saveTemplateSet()
 
 QString TOutSetForm::runSetFileDialog(bool save)
 {
-    QFileDialog dialog(this, save ? QStringLiteral("テンプレート集の保存") : QStringLiteral("テンプレート集の読み込み"));
+    QFileDialog dialog(this, save ? QStringLiteral("テンプレート集の保存")
+                                  : QStringLiteral("テンプレート集の読み込み"));
     dialog.setObjectName(QStringLiteral("SetFile"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -510,7 +519,8 @@ void TOutSetForm::setTemplates(const OutputTemplates &t)
 void TOutSetForm::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous())
-        FormShow();
+        if (const Result shown = FormShow(); !shown)
+            m_prompts.error(shown.error);
     QDialog::showEvent(event);
 }
 

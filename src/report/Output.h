@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include "OutputTemplates.h"
 #include "ReportChoices.h"
 
@@ -42,7 +44,9 @@ public:
     QString settingsPath() const;
 
     // Loads the stored templates into the editors.
-    void FormShow();
+    // Reloads the templates and choices from the settings file; a file that
+    // cannot be read changes nothing and is the failure.
+    Result FormShow();
     // Writes the six templates to the settings file.
     void OKBtnClick();
     // Shows the placeholder legend of the editor that took the focus.

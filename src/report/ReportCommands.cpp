@@ -31,13 +31,17 @@ QString ReportCommands::BuildReport()
 
 ResultOf<QString> ReportCommands::chosenReport()
 {
-    m_settings.FormShow();
+    // A report from templates or information that could not be read would
+    // pass for the real one: none is made.
+    if (const Result read = m_settings.FormShow(); !read)
+        return ResultOf<QString>::failure(read);
     const OutputTemplates templates = m_settings.templates();
     const ResultOf<QList<ReportVersion>> selected =
         ReportSelection::select(m_record.Versions(), m_settings.choices());
     if (!selected)
-        return ResultOf<QString>::failure(selected.error);
-    m_information.FormShow();
+        return ResultOf<QString>::failure(selected);
+    if (const Result read = m_information.FormShow(); !read)
+        return ResultOf<QString>::failure(read);
     const AppInformation info = m_information.information();
     return ResultOf<QString>::success(
         ::BuildReport(selected.value, m_record.AppName(), templates, info, m_record.dateText()));
@@ -66,10 +70,11 @@ void ReportCommands::O4Click()
         return;
     }
     // Never a '?' in place of a character: the file is not made at all.
-    const ResultOf<QByteArray> bytes = ReportFile::bytes(report.value, m_settings.choices(), [&](const QString &characters) {
-        return ReportFile::cannotCreate(*chosen) + QLatin1Char('\n') +
-               QStringLiteral("「%1」はファイルに保存できない文字です。").arg(characters);
-    });
+    const ResultOf<QByteArray> bytes =
+        ReportFile::bytes(report.value, m_settings.choices(), [&](const QString &characters) {
+            return ReportFile::cannotCreate(*chosen) + QLatin1Char('\n') +
+                   QStringLiteral("「%1」はファイルに保存できない文字です。").arg(characters);
+        });
     if (!bytes) {
         m_prompts.error(bytes.error);
         return;

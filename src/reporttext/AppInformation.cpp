@@ -39,7 +39,7 @@ Result write(ProfileFile &file, const AppInformation &info)
         const QString &value = info.*f.field;
         if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) ||
             !Cp932::canEncode(value))
-            return Result::failure(ProfileFile::cannotWrite(file.path()));
+            return Result::failure(Result::Kind::cannotEncode, ProfileFile::cannotWrite(file.path()));
     }
     for (const StoredField &f : storedFields)
         file.setText(section, QLatin1String(f.key), info.*f.field);

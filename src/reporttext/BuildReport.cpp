@@ -207,7 +207,8 @@ ResultOf<QByteArray> bytes(const QString &report, const Refusal &refusal)
         bool ok = false;
         out += Cp932::encode(report.mid(from, to - from), &ok);
         if (!ok)
-            return ResultOf<QByteArray>::failure(refusal(Cp932::unencodable(report)));
+            return ResultOf<QByteArray>::failure(Result::Kind::cannotEncode,
+                                                 refusal(Cp932::unencodable(report)));
         from = to;
     }
     return ResultOf<QByteArray>::success(std::move(out));

@@ -70,7 +70,7 @@ Result store(ProfileFile &file, const OutputTemplates &templates)
         const QString value = storedForm(key, templates);
         if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) ||
             !Cp932::canEncode(value))
-            return Result::failure(ProfileFile::cannotWrite(file.path()));
+            return Result::failure(Result::Kind::cannotEncode, ProfileFile::cannotWrite(file.path()));
     }
     for (const Key &key : keys)
         file.setText(section, QLatin1String(key.name), storedForm(key, templates));
@@ -97,7 +97,7 @@ QString company(const ProfileFile &file)
 Result storeCompany(ProfileFile &file, const QString &company)
 {
     if (!file.setText(informationSection, QStringLiteral("company"), company))
-        return Result::failure(ProfileFile::cannotWrite(file.path()));
+        return Result::failure(Result::Kind::cannotEncode, ProfileFile::cannotWrite(file.path()));
     return Result::success();
 }
 
@@ -115,12 +115,14 @@ ResultOf<OutputTemplates> load(const QString &path, const OutputTemplates &curre
 {
     using Out = ResultOf<OutputTemplates>;
     if (!QFileInfo(path).isFile())
-        return Out::failure(QStringLiteral("テンプレート集 %1 がありません。").arg(nativePath(path)));
+        return Out::failure(Result::Kind::badRequest,
+                            QStringLiteral("テンプレート集 %1 がありません。").arg(nativePath(path)));
     ProfileFile file(path);
     if (const Result loaded = file.load(); !loaded)
-        return Out::failure(loaded.error);
+        return Out::failure(loaded);
     if (OutputSettingsFile::storedTemplateCount(file) == 0)
         return Out::failure(
+            Result::Kind::badFile,
             QStringLiteral("%1 にはテンプレートがありません（セクション [output]）。").arg(nativePath(path)));
     return Out::success(OutputSettingsFile::reload(file, current));
 }

@@ -58,8 +58,10 @@ struct ScopeName
     Scope scope;
     const char *name;
 };
-constexpr ScopeName scopeNames[] = {
-    {Scope::Whole, "whole"}, {Scope::Version, "version"}, {Scope::Versions, "versions"}, {Scope::Dates, "dates"}};
+constexpr ScopeName scopeNames[] = {{Scope::Whole, "whole"},
+                                    {Scope::Version, "version"},
+                                    {Scope::Versions, "versions"},
+                                    {Scope::Dates, "dates"}};
 
 struct OrderName
 {
@@ -135,7 +137,7 @@ ResultOf<QList<ReportVersion>> select(const QList<TVersion> &versions, const Rep
     case Scope::Version: {
         const QList<qsizetype> found = named(versions, choices.version);
         if (found.isEmpty())
-            return Out::failure(missingVersion(choices.version));
+            return Out::failure(Result::Kind::badRequest, missingVersion(choices.version));
         QList<ReportVersion> out;
         for (qsizetype i : found)
             out.append({&versions[i], inOrder(versions[i], choices.order)});
@@ -146,9 +148,9 @@ ResultOf<QList<ReportVersion>> select(const QList<TVersion> &versions, const Rep
         // named the other way round, the range runs between them all the same.
         QList<qsizetype> fromFound, toFound;
         if (!choices.from.isEmpty() && (fromFound = named(versions, choices.from)).isEmpty())
-            return Out::failure(missingVersion(choices.from));
+            return Out::failure(Result::Kind::badRequest, missingVersion(choices.from));
         if (!choices.to.isEmpty() && (toFound = named(versions, choices.to)).isEmpty())
-            return Out::failure(missingVersion(choices.to));
+            return Out::failure(Result::Kind::badRequest, missingVersion(choices.to));
         if (!fromFound.isEmpty())
             first = fromFound.constFirst();
         if (!toFound.isEmpty())
@@ -162,8 +164,9 @@ ResultOf<QList<ReportVersion>> select(const QList<TVersion> &versions, const Rep
     }
     if (choices.scope == Scope::Dates && !choices.since.isNull() && !choices.until.isNull() &&
         choices.since > choices.until)
-        return Out::failure(QStringLiteral("期間の始め %1 が終わり %2 より後です。")
-                                .arg(DateText::storedText(choices.since), DateText::storedText(choices.until)));
+        return Out::failure(Result::Kind::badRequest, QStringLiteral("期間の始め %1 が終わり %2 より後です。")
+                                                          .arg(DateText::storedText(choices.since),
+                                                               DateText::storedText(choices.until)));
 
     QList<ReportVersion> out;
     for (qsizetype i = first; i <= last; ++i) {
@@ -284,8 +287,9 @@ Result store(ProfileFile &file, const ReportChoices &choices)
     };
     // Checked first, so a refused value leaves the document untouched.
     for (const auto &[key, value] : values)
-        if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) || !Cp932::canEncode(value))
-            return Result::failure(ProfileFile::cannotWrite(file.path()));
+        if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) ||
+            !Cp932::canEncode(value))
+            return Result::failure(Result::Kind::cannotEncode, ProfileFile::cannotWrite(file.path()));
     for (const auto &[key, value] : values)
         file.setText(section, QByteArray(key), value);
     return Result::success();

@@ -134,6 +134,7 @@ ResultOf<ReportChoices> choicesOf(const QCommandLineParser &parser, const Option
     const bool byDates = parser.isSet(o.since) || parser.isSet(o.until);
     if (int(byVersion) + int(byRange) + int(byDates) > 1)
         return Out::failure(
+            Result::Kind::badRequest,
             QStringLiteral("--version、--from/--to、--since/--until は一つだけ指定できます。"));
     if (byVersion) {
         choices.scope = ReportChoices::Scope::Version;
@@ -150,7 +151,8 @@ ResultOf<ReportChoices> choicesOf(const QCommandLineParser &parser, const Option
                 continue;
             const std::optional<QDate> read = ReportChoiceText::day(parser.value(*opt));
             if (!read)
-                return Out::failure(QStringLiteral("--%1 の日付「%2」が正しくありません（yyyy-mm-dd または "
+                return Out::failure(Result::Kind::badRequest,
+                                    QStringLiteral("--%1 の日付「%2」が正しくありません（yyyy-mm-dd または "
                                                    "yyyy/mm/dd）。")
                                         .arg(opt->names().constFirst(), parser.value(*opt)));
             *day = *read;
@@ -160,6 +162,7 @@ ResultOf<ReportChoices> choicesOf(const QCommandLineParser &parser, const Option
         const std::optional<ReportChoices::Order> order = ReportChoiceText::order(parser.value(o.sort));
         if (!order)
             return Out::failure(
+                Result::Kind::badRequest,
                 QStringLiteral("--sort の「%1」は使えません（entry、date、date-desc のどれか）。")
                     .arg(parser.value(o.sort)));
         choices.order = *order;
@@ -168,7 +171,8 @@ ResultOf<ReportChoices> choicesOf(const QCommandLineParser &parser, const Option
         const std::optional<ReportChoices::Encoding> encoding =
             ReportChoiceText::encoding(parser.value(o.encoding));
         if (!encoding)
-            return Out::failure(QStringLiteral("--encoding の「%1」は使えません（cp932 か utf-8）。")
+            return Out::failure(Result::Kind::badRequest,
+                                QStringLiteral("--encoding の「%1」は使えません（cp932 か utf-8）。")
                                     .arg(parser.value(o.encoding)));
         choices.encoding = *encoding;
     }
@@ -240,8 +244,11 @@ int main(int argc, char **argv)
     if (!selected)
         return fail(selected.error, usageExit);
 
+    // Templates or information that could not be read would give a report
+    // that passes for the real one.
     ProfileFile settings(OutputSettingsFile::path(dir));
-    settings.load();
+    if (const Result loaded = settings.load(); !loaded)
+        return fail(loaded.error);
     OutputTemplates templates = OutputSettingsFile::reload(settings, OutputTemplates::defaults());
     if (parser.isSet(o.templates)) {
         const ResultOf<OutputTemplates> set = TemplateSets::load(parser.value(o.templates), templates);
@@ -251,7 +258,8 @@ int main(int argc, char **argv)
     }
 
     ProfileFile recordFile(recordPath);
-    recordFile.load();
+    if (const Result loaded = recordFile.load(); !loaded)
+        return fail(loaded.error);
     AppInformation info;
     AppInformationFile::read(recordFile, info);
     info.company = OutputSettingsFile::company(settings);

@@ -151,7 +151,8 @@ QString divergence(const ProfileFile &document, const QString &file, const QList
     QList<QByteArray> expected;
     for (const Op &key : keys) {
         ProfileFile fresh(file);
-        fresh.load();
+        if (!fresh.load())
+            return QStringLiteral("cannot read %1 back").arg(file);
         expected << fresh.value(key[0], key[1], QByteArray());
     }
     const auto readAs = [&](ProfileFile &probe, qsizetype k, const QByteArray &before) {

@@ -384,6 +384,22 @@ private Q_SLOTS:
         QCOMPARE(summary(loaded->Versions()), saved);
     }
 
+    // A record file that cannot be read is not written, and the failure
+    // says so: never that it cannot be written.
+    void aRecordFileThatCannotBeReadIsAReadFailure()
+    {
+        const auto r = makeRecord();
+        r->setAppName(QStringLiteral("Diary"));
+        r->SetDebugText(0, 0, QStringLiteral("typed"));
+        QVERIFY(QDir().mkdir(pathOf(QStringLiteral("Diary"))));
+        const Result saved = r->SaveRecord();
+        QVERIFY(!saved);
+        QCOMPARE(saved.kind, Result::Kind::cannotRead);
+        QCOMPARE(saved.error, QDir::toNativeSeparators(pathOf(QStringLiteral("Diary"))) +
+                                  QStringLiteral(" を読み込めません"));
+        QVERIFY(QFileInfo(pathOf(QStringLiteral("Diary"))).isDir());
+    }
+
     void lineBreakMark_data()
     {
         QTest::addColumn<QString>("text");

@@ -15,6 +15,10 @@
 #include "UiSetup.h"
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -22,12 +26,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDateEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -128,16 +128,17 @@ Q_DECLARE_METATYPE(ReportCase)
 namespace QTest {
 template <> char *toString(const ReportChoices &c)
 {
-    return qstrdup(QStringLiteral("scope %1 version '%2' from '%3' to '%4' since %5 until %6 order %7 "
-                                  "encoding %8 crlf %9 bom %10")
-                       .arg(int(c.scope))
-                       .arg(c.version, c.from, c.to, c.since.toString(Qt::ISODate), c.until.toString(Qt::ISODate))
-                       .arg(int(c.order))
-                       .arg(int(c.encoding))
-                       .arg(c.crlf)
-                       .arg(c.bom)
-                       .toUtf8()
-                       .constData());
+    return qstrdup(
+        QStringLiteral("scope %1 version '%2' from '%3' to '%4' since %5 until %6 order %7 "
+                       "encoding %8 crlf %9 bom %10")
+            .arg(int(c.scope))
+            .arg(c.version, c.from, c.to, c.since.toString(Qt::ISODate), c.until.toString(Qt::ISODate))
+            .arg(int(c.order))
+            .arg(int(c.encoding))
+            .arg(c.crlf)
+            .arg(c.bom)
+            .toUtf8()
+            .constData());
 }
 } // namespace QTest
 
@@ -564,6 +565,34 @@ private Q_SLOTS:
         QCOMPARE(TestSupport::readFile(file).contains("=typed\r\n"), stored);
     }
 
+    // Templates or information that cannot be read make no report that
+    // would pass for the real one, and leave the controls as they were.
+    void unreadableFilesMakeNoReport_data()
+    {
+        QTest::addColumn<QString>("unreadable");
+        QTest::newRow("the settings file") << "Quillbar.ini";
+        QTest::newRow("the record file") << "Diary.mod";
+    }
+    void unreadableFilesMakeNoReport()
+    {
+        QFETCH(QString, unreadable);
+        m_record->setAppName(QStringLiteral("Diary"));
+        memo("Before")->setPlainText(QStringLiteral("kept"));
+        QVERIFY(QDir(dir()).mkdir(unreadable));
+        const QString message =
+            QDir::toNativeSeparators(m_dir->filePath(unreadable)) + QStringLiteral(" を読み込めません");
+        const QString target = m_dir->filePath(QStringLiteral("report.txt"));
+        chooseFile(target);
+        m_commands->O4Click();
+        QCOMPARE(m_prompts->texts(QStringLiteral("error")), QStringList{message});
+        QVERIFY(!QFile::exists(target));
+        QCOMPARE(memo("Before")->toPlainText(), QStringLiteral("kept"));
+        const Result shown =
+            unreadable == QLatin1String("Quillbar.ini") ? m_settings->FormShow() : m_info->FormShow();
+        QCOMPARE(shown.kind, Result::Kind::cannotRead);
+        m_prompts->clear();
+    }
+
     void okStoresUnchangedDefaults()
     {
         showAndPress(m_settings.get(), "OKBtn");
@@ -571,7 +600,7 @@ private Q_SLOTS:
         QCOMPARE(TestSupport::readFile(settingsFile()), storedDefaults());
 
         restart();
-        m_settings->FormShow();
+        QVERIFY(m_settings->FormShow());
         QCOMPARE(m_settings->templates(), OutputTemplates::defaults());
         QVERIFY(m_prompts->shown().isEmpty());
     }
@@ -621,7 +650,7 @@ private Q_SLOTS:
         QVERIFY2(file.contains("\r\n" + stored), file.constData());
 
         restart();
-        m_settings->FormShow();
+        QVERIFY(m_settings->FormShow());
         const OutputTemplates t = m_settings->templates();
         const QHash<QString, QString> byName{{"Before", t.before},   {"After", t.after},
                                              {"VerSepa", t.verSepa}, {"DebSepa", t.debSepa},
@@ -660,7 +689,7 @@ private Q_SLOTS:
     {
         TestSupport::writeFile(settingsFile(), "[Output]\r\nBEFORE=stored%N%front\r\nversepa=%N%**%N%\r\n");
         memo("After")->setPlainText(QStringLiteral("typed end"));
-        m_settings->FormShow();
+        QVERIFY(m_settings->FormShow());
         OutputTemplates expected = OutputTemplates::defaults();
         expected.before = QStringLiteral("stored\r\nfront");
         expected.verSepa = QStringLiteral("%N%**%N%");
@@ -675,7 +704,7 @@ private Q_SLOTS:
         edit("DebSepa")->setText(longLine);
         m_settings->OKBtnClick();
         restart();
-        m_settings->FormShow();
+        QVERIFY(m_settings->FormShow());
         QCOMPARE(m_settings->templates().before, longLine + QStringLiteral("\r\nend"));
         QCOMPARE(m_settings->templates().debSepa, longLine);
     }
@@ -875,7 +904,7 @@ private Q_SLOTS:
                     .contains(cp932(QStringLiteral("\r\nother3=値 Other3\r\n"))));
 
         restart();
-        m_info->FormShow();
+        QVERIFY(m_info->FormShow());
         QCOMPARE(field("Creator")->text(), QStringLiteral("値 Creator"));
         QCOMPARE(field("Other3")->text(), QStringLiteral("値 Other3"));
         // Kept for the next run in the settings file, never in the record.
@@ -906,18 +935,18 @@ private Q_SLOTS:
         TestSupport::writeFile(m_dir->filePath(QStringLiteral("Other.mod")),
                                cp932(QStringLiteral("[application]\r\ncreator=他の開発者\r\nother1=x\r\n")));
         field("Company")->setText(QStringLiteral("会社"));
-        m_info->FormShow();
+        QVERIFY(m_info->FormShow());
         QCOMPARE(field("Creator")->text(), QString());
 
         m_record->setAppName(QStringLiteral("Other"));
-        m_info->FormShow();
+        QVERIFY(m_info->FormShow());
         QCOMPARE(field("Creator")->text(), QStringLiteral("他の開発者"));
         QCOMPARE(field("Other1")->text(), QStringLiteral("x"));
         QCOMPARE(field("Company")->text(), QStringLiteral("会社"));
 
         // A name without a file shows empty fields again.
         m_record->setAppName(QStringLiteral("Renamed"));
-        m_info->FormShow();
+        QVERIFY(m_info->FormShow());
         QCOMPARE(field("Creator")->text(), QString());
         QCOMPARE(field("Company")->text(), QStringLiteral("会社"));
         field("Info")->setText(QStringLiteral("新しい名前"));
@@ -933,7 +962,7 @@ private Q_SLOTS:
         field("Comment")->setText(value);
         m_info->OKBtnClick();
         restart();
-        m_info->FormShow();
+        QVERIFY(m_info->FormShow());
         QCOMPARE(field("Comment")->text(), value);
     }
 
@@ -1250,19 +1279,24 @@ private:
     // Two versions, the first with entries dated out of order.
     void writeTwoVersions()
     {
-        TestSupport::writeFile(m_record->recordPath(QStringLiteral("Diary")),
-                               cp932(QStringLiteral("[version]\r\ncount=2\r\nname0=1.0\r\ndate0=2026/12/01\r\n"
-                                                    "name1=1.1\r\ndate1=2026/12/20\r\n[debug]\r\ncount0=3\r\n"
-                                                    "count1=1\r\ntext0-0=一\r\ndate0-0=2026/12/16\r\n"
-                                                    "text0-1=二\r\ndate0-1=2026/12/14\r\ntext0-2=三\r\n"
-                                                    "date0-2=2026/12/16\r\ntext1-0=四\r\ndate1-0=2026/12/20\r\n")));
+        TestSupport::writeFile(
+            m_record->recordPath(QStringLiteral("Diary")),
+            cp932(QStringLiteral("[version]\r\ncount=2\r\nname0=1.0\r\ndate0=2026/12/01\r\n"
+                                 "name1=1.1\r\ndate1=2026/12/20\r\n[debug]\r\ncount0=3\r\n"
+                                 "count1=1\r\ntext0-0=一\r\ndate0-0=2026/12/16\r\n"
+                                 "text0-1=二\r\ndate0-1=2026/12/14\r\ntext0-2=三\r\n"
+                                 "date0-2=2026/12/16\r\ntext1-0=四\r\ndate1-0=2026/12/20\r\n")));
         QVERIFY(m_record->LoadRecord(QStringLiteral("Diary")));
-        TestSupport::writeFile(settingsFile(), cp932(QStringLiteral("[output]\r\nbefore=%APPNAME%\r\nafter=end\r\n"
-                                                                    "versepa=\r\ndebsepa=\r\nverfont=[%NAME%]\r\n"
-                                                                    "debfont=%NUMBER%:\r\n")));
+        TestSupport::writeFile(settingsFile(),
+                               cp932(QStringLiteral("[output]\r\nbefore=%APPNAME%\r\nafter=end\r\n"
+                                                    "versepa=\r\ndebsepa=\r\nverfont=[%NAME%]\r\n"
+                                                    "debfont=%NUMBER%:\r\n")));
     }
 
-    template <typename W = QRadioButton> W *page(const char *name) { return control<W>(m_settings.get(), name); }
+    template <typename W = QRadioButton> W *page(const char *name)
+    {
+        return control<W>(m_settings.get(), name);
+    }
 
 private Q_SLOTS:
     void reportPageKeepsTheChoices()
@@ -1306,7 +1340,7 @@ private Q_SLOTS:
 
         restart();
         useRecordBoundSettings();
-        m_settings->FormShow();
+        QVERIFY(m_settings->FormShow());
         QCOMPARE(m_settings->choices(), expected);
         QVERIFY(!page<QDateEdit>("ScopeUntil")->isEnabled());
     }
@@ -1325,7 +1359,8 @@ private Q_SLOTS:
             auto *button = m_settings->findChild<QAbstractButton *>(QLatin1String(name));
             const qsizetype amp = button->text().indexOf(QLatin1Char('&'));
             QVERIFY2(amp >= 0, name);
-            QTest::keyClick(QApplication::focusWidget(), button->text().at(amp + 1).toLatin1(), Qt::AltModifier);
+            QTest::keyClick(QApplication::focusWidget(), button->text().at(amp + 1).toLatin1(),
+                            Qt::AltModifier);
             // A mnemonic clicks the button a moment later, as a user sees it pressed.
             QTRY_VERIFY2(button->isChecked(), name);
         }
@@ -1344,13 +1379,14 @@ private Q_SLOTS:
     {
         useRecordBoundSettings();
         TestSupport::writeFile(settingsFile(), "[report]\r\nscope=version\r\nversion=9.9\r\n");
-        m_settings->FormShow();
+        QVERIFY(m_settings->FormShow());
         QCOMPARE(page<QComboBox>("ScopeVersion")->currentText(), QStringLiteral("9.9"));
         QCOMPARE(page<QComboBox>("ScopeVersion")->itemText(0), QStringLiteral("1.0.0.0"));
         m_settings->OKBtnClick();
         ProfileFile file(settingsFile());
         QVERIFY(file.load());
-        QCOMPARE(file.text(QStringLiteral("report"), QStringLiteral("version"), QString()), QStringLiteral("9.9"));
+        QCOMPARE(file.text(QStringLiteral("report"), QStringLiteral("version"), QString()),
+                 QStringLiteral("9.9"));
     }
 
     void commandsUseTheChoices_data()
@@ -1360,17 +1396,19 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("error");
         QTest::newRow("one version, newest first, UTF-8 with LF and a BOM")
-            << QByteArray("scope=version\r\nversion=1.0\r\norder=date-desc\r\nencoding=utf-8\r\nlineend=lf\r\nbom=1\r\n")
+            << QByteArray("scope=version\r\nversion=1.0\r\norder=date-desc\r\nencoding=utf-8\r\nlineend="
+                          "lf\r\nbom=1\r\n")
             << QStringList{"Diary", "[1.0]", "1:一", "3:三", "2:二", "end"}
             << QByteArray("\xef\xbb\xbf"
                           "Diary\n[1.0]\n1:\xe4\xb8\x80\n3:\xe4\xb8\x89\n2:\xe4\xba\x8c\nend\n")
             << QString();
         QTest::newRow("days, code page 932")
             << QByteArray("scope=dates\r\nsince=2026/12/15\r\nuntil=2026/12/16\r\n")
-            << QStringList{"Diary", "[1.0]", "1:一", "3:三", "end"} << cp932("Diary\r\n[1.0]\r\n1:一\r\n3:三\r\nend\r\n")
-            << QString();
+            << QStringList{"Diary", "[1.0]", "1:一", "3:三", "end"}
+            << cp932("Diary\r\n[1.0]\r\n1:一\r\n3:三\r\nend\r\n") << QString();
         QTest::newRow("range named backwards, by date, UTF-8 with CR LF")
-            << QByteArray("scope=versions\r\nfrom=1.1\r\nto=1.0\r\norder=date\r\nencoding=utf-8\r\nlineend=crlf\r\n")
+            << QByteArray(
+                   "scope=versions\r\nfrom=1.1\r\nto=1.0\r\norder=date\r\nencoding=utf-8\r\nlineend=crlf\r\n")
             << QStringList{"Diary", "[1.0]", "2:二", "1:一", "3:三", "[1.1]", "1:四", "end"}
             << QByteArray("Diary\r\n[1.0]\r\n2:\xe4\xba\x8c\r\n1:\xe4\xb8\x80\r\n3:\xe4\xb8\x89\r\n"
                           "[1.1]\r\n1:\xe5\x9b\x9b\r\nend\r\n")
@@ -1386,7 +1424,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, file);
         QFETCH(QString, error);
         writeTwoVersions();
-        TestSupport::writeFile(settingsFile(), TestSupport::readFile(settingsFile()) + "[report]\r\n" + choices);
+        TestSupport::writeFile(settingsFile(),
+                               TestSupport::readFile(settingsFile()) + "[report]\r\n" + choices);
         const QString path = m_dir->filePath(QStringLiteral("out.txt"));
         chooseFile(path);
         m_commands->O4Click();
@@ -1423,8 +1462,9 @@ private Q_SLOTS:
         // The whole record: the name chosen last, as always.
         TestSupport::writeFile(settingsFile(), "[report]\r\nscope=whole\r\n");
         m_commands->O4Click();
-        QCOMPARE(proposals, (QStringList{QString(), m_dir->filePath(QStringLiteral("reports/Diary 1.1.txt")),
-                                         m_dir->filePath(QStringLiteral("reports/Diary 1.0-1.1.txt")), elsewhere}));
+        QCOMPARE(proposals,
+                 (QStringList{QString(), m_dir->filePath(QStringLiteral("reports/Diary 1.1.txt")),
+                              m_dir->filePath(QStringLiteral("reports/Diary 1.0-1.1.txt")), elsewhere}));
     }
 
     // ---- template sets -------------------------------------------------------
@@ -1434,17 +1474,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("set");
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("debFont");
-        QTest::newRow("Markdown") << 0 << "# %APPNAME% リリースノート" << "- %DATE%：";
-        QTest::newRow("letter") << 1 << "%APPNAME% 修正のお知らせ\r\n\r\nいつも" << "・";
+        QTest::newRow("Markdown") << 0 << "# %APPNAME% リリースノート"
+                                  << "- %DATE%：";
+        QTest::newRow("letter") << 1 << "%APPNAME% 修正のお知らせ\r\n\r\nいつも"
+                                << "・";
     }
     void shippedSetsChangeOnlyTheTemplates()
     {
         QFETCH(int, set);
         QFETCH(QString, before);
         QFETCH(QString, debFont);
-        TestSupport::writeFile(settingsFile(), "[report]\r\nscope=version\r\nversion=1.0.0.0\r\nencoding=utf-8\r\n");
+        TestSupport::writeFile(settingsFile(),
+                               "[report]\r\nscope=version\r\nversion=1.0.0.0\r\nencoding=utf-8\r\n");
         field("Company")->setText(QStringLiteral("会社"));
-        m_settings->FormShow();
+        QVERIFY(m_settings->FormShow());
         const ReportChoices choices = m_settings->choices();
         m_settings->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_settings.get()));
@@ -1482,11 +1525,13 @@ private Q_SLOTS:
         QVERIFY(set);
         ReportChoices c;
         c.order = ReportChoices::Order::DateAscending;
-        const QString report = BuildReport(ReportSelection::select(versions, c).value, QStringLiteral("Quillbar"),
-                                           set.value, AppInformation{}, DateText(QLocale::c()));
-        QCOMPARE(report, lines({"# Quillbar リリースノート", "", "## 1.0.0.0（2026/12/01）", "",
-                                "- 2026/12/02：CSV の文字化けを修正", "- 2026/12/03：起動時に落ちる不具合を修正", "",
-                                "## 1.1.0.0（2026/12/15）", "", "- 2026/12/15：一覧の表示を速く", "", ""}));
+        const QString report =
+            BuildReport(ReportSelection::select(versions, c).value, QStringLiteral("Quillbar"), set.value,
+                        AppInformation{}, DateText(QLocale::c()));
+        QCOMPARE(report,
+                 lines({"# Quillbar リリースノート", "", "## 1.0.0.0（2026/12/01）", "",
+                        "- 2026/12/02：CSV の文字化けを修正", "- 2026/12/03：起動時に落ちる不具合を修正", "",
+                        "## 1.1.0.0（2026/12/15）", "", "- 2026/12/15：一覧の表示を速く", "", ""}));
     }
 
     void templateSetSavedAndLoaded()
@@ -1495,15 +1540,14 @@ private Q_SLOTS:
         edit("DebSepa")->setText(QStringLiteral("%N%・%N%"));
         const OutputTemplates saved = m_settings->templates();
         const QString path = m_dir->filePath(QStringLiteral("set.ini"));
-        m_settings->setSetFileChooser([&](bool save) {
-            return save ? path : QString();
-        });
+        m_settings->setSetFileChooser([&](bool save) { return save ? path : QString(); });
         control<QPushButton>(m_settings.get(), "SaveSet")->click();
         // The same keys as the settings file.
-        QCOMPARE(TestSupport::readFile(path),
-                 cp932(QStringLiteral("[output]\r\nversepa=%N%--------------------%N%\r\ndebsepa=%N%・%N%\r\n"
-                                      "before=前%N%%APPNAME%\r\nafter=%N%以上%N%\r\nverfont=%NAME% %DATE%%N%\r\n"
-                                      "debfont=No.%NUMBER% %DATE%%N%\r\n")));
+        QCOMPARE(
+            TestSupport::readFile(path),
+            cp932(QStringLiteral("[output]\r\nversepa=%N%--------------------%N%\r\ndebsepa=%N%・%N%\r\n"
+                                 "before=前%N%%APPNAME%\r\nafter=%N%以上%N%\r\nverfont=%NAME% %DATE%%N%\r\n"
+                                 "debfont=No.%NUMBER% %DATE%%N%\r\n")));
         QVERIFY(!QFile::exists(settingsFile()));
 
         restart();
@@ -1619,7 +1663,8 @@ private Q_SLOTS:
         m_commands->O4Click();
 
         QProcess tool;
-        tool.start(QStringLiteral(QUILLBAR_REPORT), {QStringLiteral("--dir"), dir(), QStringLiteral("Diary")});
+        tool.start(QStringLiteral(QUILLBAR_REPORT),
+                   {QStringLiteral("--dir"), dir(), QStringLiteral("Diary")});
         QVERIFY(tool.waitForFinished(30000));
         QCOMPARE(tool.exitCode(), 0);
         const QByteArray fromTool = tool.readAllStandardOutput();
