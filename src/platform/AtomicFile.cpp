@@ -52,18 +52,17 @@ bool keep(const QString &path, const QByteArray &old, const QByteArray &data)
 {
     if (!QDir().mkpath(keptCopyFolder()))
         return false;
-    QFile copy(keptCopyPath(path));
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Whole or not there at all: a copy cut by a crash while it is written
+    // would otherwise be offered back as the old file, and cut it.
+    QSaveFile copy(keptCopyPath(path));
+    if (!copy.open(QIODevice::WriteOnly))
         return false;
     const QByteArray head = keptMagic + QFileInfo(path).absoluteFilePath().toUtf8() + '\n' +
                             QByteArray::number(data.size()) + '\n' + hashOf(data) + '\n';
-    const bool kept = copy.write(head) == head.size() && copy.write(old) == old.size() && syncFile(copy);
-    copy.close();
-    if (kept)
-        syncFolder(keptCopyFolder());
-    else
-        copy.remove();
-    return kept;
+    if (copy.write(head) != head.size() || copy.write(old) != old.size() || !copy.commit())
+        return false;
+    syncFolder(keptCopyFolder());
+    return true;
 }
 
 enum class Outcome { Written, CannotCreate, WriteFailed };
@@ -180,11 +179,16 @@ bool isOfferedBack(const KeptCopy &copy)
 {
     // A write that ended before its copy was removed left the new bytes
     // whole; anything else is a write cut short.
+    // A file that still holds the old bytes has nothing to be given back.
     QFile record(copy.recordPath);
-    if (!record.open(QIODevice::ReadOnly) || record.size() != copy.writtenSize)
+    if (!record.open(QIODevice::ReadOnly))
         return true;
     const QByteArray now = record.readAll();
-    return record.error() != QFileDevice::NoError || hashOf(now) != copy.writtenHash;
+    if (record.error() != QFileDevice::NoError)
+        return true;
+    if (now == copy.bytes)
+        return false;
+    return now.size() != copy.writtenSize || hashOf(now) != copy.writtenHash;
 }
 
 Result write(const QString &path, const QByteArray &data, const QString &failure)
