@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LinePieces.h"
+#include "NameIndex.h"
 #include "Result.h"
 
 #include <QByteArray>
@@ -124,37 +126,6 @@ private:
         bool blankRun = false; // blank lines with their ends; end is what follows the last
         QByteArrayView text() const { return QByteArrayView(data, size); }
     };
-    // Folded names to line indices: one flat table probed in place, since a
-    // record has tens of thousands. A slot holds only the hash of a name and
-    // its line, so the table stays small enough for the caches; the name
-    // itself is read from the line, through isNamed(line), when the hashes
-    // agree.
-    class NameIndex
-    {
-    public:
-        // The line of the name; -1 when it is missing.
-        template <typename IsNamed> qsizetype value(quint32 hash, const IsNamed &isNamed) const;
-        // Replaces the line of a name already there, and then returns true.
-        template <typename IsNamed> bool insert(quint32 hash, qsizetype line, const IsNamed &isNamed);
-        template <typename IsNamed> void remove(quint32 hash, const IsNamed &isNamed);
-        // Asks for the slot a hash starts at, ahead of its insert.
-        void prefetch(quint32 hash) const;
-        // True when the table is too large for the caches to hold.
-        bool isLarge() const { return m_slots.size() * sizeof(Slot) > 256 * 1024; }
-        qsizetype size() const { return m_used; }
-        void reserve(qsizetype names);
-        void clear();
-
-    private:
-        struct Slot
-        {
-            quint32 hash = 0;
-            qint32 line = -1; // -1 empty, -2 removed
-        };
-        template <typename IsNamed> size_t find(quint32 hash, const IsNamed &isNamed) const;
-        std::vector<Slot> m_slots; // a power of two, at most half full
-        qsizetype m_used = 0;
-    };
     // A section line with the lines up to the next one. The first section
     // of a document holds the lines before any section line and has no name.
     struct Section
@@ -169,35 +140,6 @@ private:
         // The last key looked for was that next line.
         mutable bool inOrder = false;
     };
-    // Written lines live in chunks that never move. A copy of the document
-    // shares the chunks, and writes its own into new ones.
-    class Pieces
-    {
-    public:
-        Pieces() = default;
-        Pieces(const Pieces &other) : m_chunks(other.m_chunks) {}
-        Pieces &operator=(const Pieces &other)
-        {
-            m_chunks = other.m_chunks;
-            m_free = nullptr;
-            m_left = 0;
-            return *this;
-        }
-        Pieces(Pieces &&) = default;
-        Pieces &operator=(Pieces &&) = default;
-
-        QByteArrayView keep(QByteArrayView bytes);
-        QByteArrayView keep(QByteArrayView name, QByteArrayView value); // name=value
-        void clear();
-
-    private:
-        char *room(qsizetype bytes);
-
-        std::vector<std::shared_ptr<char[]>> m_chunks;
-        char *m_free = nullptr;
-        qsizetype m_left = 0;
-    };
-
     bool dbcs() const { return !m_utf8; }
     QByteArray toFile(const QByteArray &cp932) const;
     QByteArrayView fromFile(QByteArrayView stored, QByteArray &scratch) const;
@@ -212,6 +154,10 @@ private:
     // Gives the line an end when it has none, before a line goes after it.
     static void endLine(Line &line);
     QByteArray content() const;
+    // An empty document, with nothing read: what load() and a new parse
+    // start from.
+    void clearDocument();
+    // False when a line is too long to hold.
     bool parse(QByteArrayView content);
     void indexKeys(Section &section);
     void indexSections();
@@ -229,7 +175,7 @@ private:
     QString m_path;
     QByteArray m_content; // the bytes read, viewed by the lines
     QByteArray m_read;    // the bytes read, kept as they were (shared, no copy)
-    Pieces m_pieces;
+    LinePieces m_pieces;
     QList<Section> m_sections;                   // never empty
     QHash<QByteArray, qsizetype> m_sectionIndex; // folded name -> first section of that name
     mutable QByteArray m_lastSectionName;        // the section found last, as asked for
