@@ -156,22 +156,54 @@ bool encodeInto(const QString &text, QByteArray &out)
     return false;
 }
 
+namespace {
+
+// The characters bytes hold when every lead byte has its second byte: the
+// room a decoded text takes, which a record keeps for the whole run.
+qsizetype characterCount(QByteArrayView bytes)
+{
+    qsizetype leads = 0;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i + 1 < n; ++i)
+        if ((p[i] >= 0x81 && p[i] <= 0x9F) || (p[i] >= 0xE0 && p[i] <= 0xFC)) {
+            ++leads;
+            ++i;
+        }
+    return n - leads;
+}
+
+} // namespace
+
 QString decode(QByteArrayView bytes)
 {
     if (isAscii(bytes))
         return QString::fromLatin1(bytes);
     Iconv &cd = fromCp932();
-    // Every character takes one UTF-16 unit and at least one byte.
-    QString text(bytes.size(), Qt::Uninitialized);
+    // Room for the characters a well-formed text makes; a broken one, which
+    // may make more, gets room for one a byte when it needs it.
+    QString text(characterCount(bytes), Qt::Uninitialized);
     const char *in = bytes.data();
     size_t left = static_cast<size_t>(bytes.size());
     char *out = reinterpret_cast<char *>(text.data());
     size_t outLeft = static_cast<size_t>(text.size()) * 2;
+    const auto roomForEveryByte = [&] {
+        const qsizetype written = (out - reinterpret_cast<char *>(text.data())) / 2;
+        text.resize(written + qsizetype(left));
+        out = reinterpret_cast<char *>(text.data()) + written * 2;
+        outLeft = left * 2;
+    };
     while (left > 0) {
         if (cd.valid() && cd.convertInto(in, left, out, outLeft))
             break;
+        if (cd.valid() && errno == E2BIG) {
+            roomForEveryByte();
+            continue;
+        }
         // Skip only the offending byte: a broken lead byte must not swallow
         // the ASCII byte after it.
+        if (outLeft < 2)
+            roomForEveryByte();
         const char16_t dot = u'\u30FB';
         std::memcpy(out, &dot, sizeof dot);
         out += sizeof dot;

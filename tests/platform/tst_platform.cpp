@@ -121,6 +121,12 @@ private Q_SLOTS:
             << QByteArray("a\x80\xA0\xFD\xFE\xFFz") << QStringLiteral("a・・・・・z");
         QTest::newRow("broken lead keeps next byte") << QByteArray("\x81 z") << QStringLiteral("・ z");
         QTest::newRow("lead at the end") << QByteArray("ab\x88") << QStringLiteral("ab・");
+        // Each broken pair makes two characters where a whole one makes one:
+        // more than the room a well-formed text needs.
+        QTest::newRow("many broken leads among kanji")
+            << QByteArray("\x95\x5C").repeated(3) + QByteArray("\x81 ").repeated(500) + QByteArray("\x8E\xA6")
+            << QStringLiteral("表表表") + QStringLiteral("・ ").repeated(500) + QStringLiteral("示");
+        QTest::newRow("broken leads only") << QByteArray("\x81 \x82!\xE0,") << QStringLiteral("・ ・!・,");
     }
     void decode()
     {
@@ -169,8 +175,9 @@ private Q_SLOTS:
                                  << QStringLiteral("1899/12/30");
         QTest::newRow("Marathi") << QLocale(QStringLiteral("mr_IN")) << QStringLiteral("2005/01/31")
                                  << QStringLiteral("1899/12/30");
-        QTest::newRow("Korean keeps its own") << QLocale(QStringLiteral("ko_KR")) << QStringLiteral("2005. 1. 31.")
-                                              << QStringLiteral("1899. 12. 30.");
+        QTest::newRow("Korean keeps its own")
+            << QLocale(QStringLiteral("ko_KR")) << QStringLiteral("2005. 1. 31.")
+            << QStringLiteral("1899. 12. 30.");
     }
     void dateText()
     {
@@ -261,8 +268,8 @@ private Q_SLOTS:
             << "ja_JP" << QDateTime(day, QTime(0, 0, 1)) << QStringLiteral("2005/01/31 0:00:01");
         QTest::newRow("afternoon") << "ja_JP" << QDateTime(day, QTime(13, 5, 9))
                                    << QStringLiteral("2005/01/31 13:05:09");
-        QTest::newRow("Arabic digits") << "ar_EG" << QDateTime(day, QTime(13, 5, 9))
-                                       << QStringLiteral("2005/01/31 13:05:09");
+        QTest::newRow("Arabic digits")
+            << "ar_EG" << QDateTime(day, QTime(13, 5, 9)) << QStringLiteral("2005/01/31 13:05:09");
         QTest::newRow("Hangul time, own date")
             << "ko_KR" << QDateTime(day, QTime(13, 5, 9)) << QStringLiteral("2005. 1. 31. 13:05:09");
         QTest::newRow("German as it is")
@@ -549,7 +556,9 @@ private Q_SLOTS:
             TestSupport::writeFile(path, before);
             const pid_t writer = fork();
             if (writer == 0)
-                _exit(AtomicFile::write(path, kill % 2 ? after : before.left(1 << 20), QStringLiteral("x")) ? 0 : 1);
+                _exit(AtomicFile::write(path, kill % 2 ? after : before.left(1 << 20), QStringLiteral("x"))
+                          ? 0
+                          : 1);
             QThread::usleep(random.bounded(quint64(spanUs)));
             ::kill(writer, SIGKILL);
             waitpid(writer, nullptr, 0);
@@ -561,7 +570,9 @@ private Q_SLOTS:
             if (!cut) {
                 QVERIFY2(now == before || now == after || now == before.left(1 << 20),
                          qPrintable(QStringLiteral("round %1: the file was cut at %2 bytes with nothing "
-                                                   "offered back").arg(kill).arg(now.size())));
+                                                   "offered back")
+                                        .arg(kill)
+                                        .arg(now.size())));
                 ++whole;
             } else {
                 QCOMPARE(copies.first().recordPath, QFileInfo(path).absoluteFilePath());
@@ -589,7 +600,8 @@ private Q_SLOTS:
         QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-a"), path});
         QCOMPARE(outcome, QStringLiteral("write failed"));
         QCOMPARE(TestSupport::readFile(path), QByteArray("old bytes"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("f.mod")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("f.mod")});
     }
 
     // A copy whose write ended is not offered back; a missing, cut or
@@ -623,10 +635,10 @@ private Q_SLOTS:
         QVERIFY(AtomicFile::write(path, "new bytes", QStringLiteral("x")));
         QVERIFY(AtomicFile::keptCopies(folder).isEmpty());
         const QString kept = AtomicFile::keptCopyFolder() + QStringLiteral("/hand.kept");
-        TestSupport::writeFile(kept, "quillbar in-place copy\n" + QFileInfo(path).absoluteFilePath().toUtf8() +
-                                         "\n9\n" +
-                                         QCryptographicHash::hash("new bytes", QCryptographicHash::Sha256).toHex() +
-                                         "\nold bytes");
+        TestSupport::writeFile(
+            kept, "quillbar in-place copy\n" + QFileInfo(path).absoluteFilePath().toUtf8() + "\n9\n" +
+                      QCryptographicHash::hash("new bytes", QCryptographicHash::Sha256).toHex() +
+                      "\nold bytes");
         unlockFolder(folder);
         if (file == "-")
             QVERIFY(QFile::remove(path));
@@ -664,12 +676,12 @@ private Q_SLOTS:
         const auto cp932 = [](const QString &text) {
             return Cp932::encode(text);
         };
-        QTest::newRow("UTF-8 Japanese") << QStringLiteral("[a]\r\nk=表と山田\r\n[b]\r\nx=ｱ\r\n").toUtf8()
-                                        << QStringLiteral("表と山田")
-                                        << cp932(QStringLiteral("[a]\r\nk=表と山田\r\nj=示\r\n[b]\r\nx=ｱ\r\n"));
-        QTest::newRow("CP932 Japanese") << cp932(QStringLiteral("[a]\r\nk=表と山田\r\n"))
-                                        << QStringLiteral("表と山田")
-                                        << cp932(QStringLiteral("[a]\r\nk=表と山田\r\nj=示\r\n"));
+        QTest::newRow("UTF-8 Japanese")
+            << QStringLiteral("[a]\r\nk=表と山田\r\n[b]\r\nx=ｱ\r\n").toUtf8() << QStringLiteral("表と山田")
+            << cp932(QStringLiteral("[a]\r\nk=表と山田\r\nj=示\r\n[b]\r\nx=ｱ\r\n"));
+        QTest::newRow("CP932 Japanese")
+            << cp932(QStringLiteral("[a]\r\nk=表と山田\r\n")) << QStringLiteral("表と山田")
+            << cp932(QStringLiteral("[a]\r\nk=表と山田\r\nj=示\r\n"));
         // é in UTF-8 is ﾃｩ in CP932: a file that is both stays CP932.
         QTest::newRow("valid both ways stays CP932")
             << QByteArray("[a]\r\nk=\xC3\xA9\r\n") << QStringLiteral("ﾃｩ")
