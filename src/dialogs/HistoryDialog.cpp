@@ -23,15 +23,15 @@ qsizetype entryCount(const QList<TVersion> &versions)
 } // namespace
 
 THistoryForm::THistoryForm(const Record &record, QWidget *parent)
-    : SmallDialog(QStringLiteral("履歴"), QSize(600, 262), parent),
+    : SmallDialog(QStringLiteral("履歴"), QSize(640, 262), parent),
       m_snapshots(RecordHistory::snapshots(record.recordPath()))
 {
     setObjectName(QStringLiteral("HistoryForm"));
-    Bevel1 = addBevel(QStringLiteral("Bevel1"), QRect(8, 8, 584, 213));
+    Bevel1 = addBevel(QStringLiteral("Bevel1"), QRect(8, 8, 624, 213));
 
     HistoryList = new QTreeWidget(this);
     HistoryList->setObjectName(QStringLiteral("HistoryList"));
-    HistoryList->setGeometry(16, 16, 568, 169);
+    HistoryList->setGeometry(16, 16, 608, 169);
     HistoryList->setRootIsDecorated(false);
     HistoryList->setUniformRowHeights(true);
     HistoryList->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -39,8 +39,8 @@ THistoryForm::THistoryForm(const Record &record, QWidget *parent)
                                   QStringLiteral("デバッグ"), QStringLiteral("サイズ"),
                                   QStringLiteral("現在との違い")});
     HistoryList->header()->setSectionsMovable(false);
-    for (const auto &[column, width] : {std::pair{timeColumn, 132}, std::pair{versionsColumn, 70},
-                                        std::pair{entriesColumn, 60}, std::pair{sizeColumn, 76}})
+    for (const auto &[column, width] : {std::pair{timeColumn, 150}, std::pair{versionsColumn, 64},
+                                        std::pair{entriesColumn, 56}, std::pair{sizeColumn, 80}})
         HistoryList->setColumnWidth(column, width);
     for (const RecordHistory::Snapshot &snapshot : std::as_const(m_snapshots))
         addRow(snapshot, record);
@@ -53,11 +53,11 @@ THistoryForm::THistoryForm(const Record &record, QWidget *parent)
                              "開いている記録はそのままです。"),
         this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(16, 192, 568, 21);
+    Label1->setGeometry(16, 192, 608, 21);
 
-    OKBtn = addOkButton(QStringLiteral("OKBtn"), QRect(222, 229, 75, 25));
+    OKBtn = addOkButton(QStringLiteral("OKBtn"), QRect(242, 229, 75, 25));
     OKBtn->setText(QStringLiteral("開く"));
-    CancelBtn = addCancelButton(QStringLiteral("CancelBtn"), QRect(303, 229, 75, 25));
+    CancelBtn = addCancelButton(QStringLiteral("CancelBtn"), QRect(323, 229, 75, 25));
 
     // Nothing to open without a row: Enter then does nothing.
     const auto enableOk = [this] {
