@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <utility>
@@ -31,14 +30,20 @@ QString snapshotName(const QDateTime &when)
     return when.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss.zzz")) + QStringLiteral("Z.mod");
 }
 
+// The time a snapshot's name gives; invalid for any other file. Read by
+// hand: a pattern object shared between threads is best left out here.
 QDateTime timeOfName(const QString &fileName)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{8})-(\\d{6}\\.\\d{3})Z\\.mod$"));
-    const QRegularExpressionMatch match = pattern.match(fileName);
-    if (!match.hasMatch())
+    const QString form = QStringLiteral("00000000-000000.000Z.mod");
+    if (fileName.size() != form.size())
         return {};
-    const QDate date = QDate::fromString(match.captured(1), QStringLiteral("yyyyMMdd"));
-    const QTime time = QTime::fromString(match.captured(2), QStringLiteral("HHmmss.zzz"));
+    for (qsizetype i = 0; i < form.size(); ++i) {
+        const char16_t c = fileName[i].unicode();
+        if (form[i] == QLatin1Char('0') ? c < u'0' || c > u'9' : c != form[i].unicode())
+            return {};
+    }
+    const QDate date = QDate::fromString(fileName.left(8), QStringLiteral("yyyyMMdd"));
+    const QTime time = QTime::fromString(fileName.mid(9, 10), QStringLiteral("HHmmss.zzz"));
     return date.isValid() && time.isValid() ? QDateTime(date, time, Qt::UTC) : QDateTime();
 }
 

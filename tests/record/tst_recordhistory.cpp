@@ -254,8 +254,12 @@ private Q_SLOTS:
         const QString record = m_dir->filePath(QStringLiteral("Tool.mod"));
         const QString folder = RecordHistory::folderOf(record);
         QVERIFY(QDir().mkpath(folder));
-        const QStringList others{"notes.txt", "20270104-040825.123Z.mod.AbCdEf", "2027-01-04.mod",
-                                 "20271304-040825.123Z.mod"};
+        const QStringList others{"notes.txt",
+                                 "20270104-040825.123Z.mod.AbCdEf",
+                                 "2027-01-04.mod",
+                                 "20271304-040825.123Z.mod",
+                                 "20270104_040825.123Z.mod",
+                                 "2027010４-040825.123Z.mod"};
         for (const QString &name : others)
             TestSupport::writeFile(QDir(folder).filePath(name), "x");
         QVERIFY(RecordHistory::keep(record, "state", now));
