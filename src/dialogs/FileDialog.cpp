@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 
 #include <algorithm>
 #include <utility>
@@ -59,6 +60,10 @@ TFileForm::TFileForm(QString programDir, QWidget *parent)
 
     OKBtn = addOkButton(QStringLiteral("OKBtn"), QRect(79, 180, 75, 25));
     CancelBtn = addCancelButton(QStringLiteral("CancelBtn"), QRect(159, 180, 75, 25));
+    // OK opens the file selected; with none there is nothing to open.
+    connect(FileList, &QListWidget::itemSelectionChanged, this,
+            [this] { OKBtn->setEnabled(!FileList->selectedItems().isEmpty()); });
+    OKBtn->setEnabled(false);
 }
 
 QString TFileForm::fileName() const
@@ -91,8 +96,13 @@ void TFileForm::readList()
                                       QDir::Files | QDir::Hidden | QDir::CaseSensitive, QDir::NoSort);
     std::sort(names.begin(), names.end(), listedBefore);
     FileList->addItems(names);
-    FileList->setCurrentItem(nullptr);
-    FileList->clearSelection();
+    // The first file is chosen, so Enter opens it and OK is never a way to
+    // open nothing.
+    if (FileList->count() > 0)
+        FileList->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+    else
+        FileList->clearSelection();
+    OKBtn->setEnabled(FileList->count() > 0);
     m_read = true;
 }
 
@@ -103,7 +113,8 @@ void TFileForm::FormShow()
 
 void TFileForm::FileListDblClick()
 {
-    done(mrOk);
+    if (OKBtn->isEnabled())
+        done(mrOk);
 }
 
 void TFileForm::showEvent(QShowEvent *event)

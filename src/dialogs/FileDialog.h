@@ -22,7 +22,7 @@ public:
     QString fileName() const;
     // The names as last read; the first call reads them when no showing has.
     QStringList fileNames();
-    // Reads the list afresh, leaving no item selected.
+    // Reads the list afresh, the first item selected.
     void readList();
 
     const QString &programDir() const { return m_programDir; }

@@ -426,8 +426,12 @@ QTextDocument *MemoEdit::newDocument(const QString &text, QObject *parent) const
     doc->setDocumentLayout(new QPlainTextDocumentLayout(doc));
     doc->setDefaultFont(font());
     doc->setUndoRedoEnabled(false);
+    // One edit, so that the text is laid out once, however many blocks it
+    // makes.
     QTextCursor cursor(doc);
+    cursor.beginEditBlock();
     insertShown(cursor, text, m_limits);
+    cursor.endEditBlock();
     doc->setUndoRedoEnabled(true);
     doc->setProperty(lengthProperty, lengthOf(doc));
     return doc;

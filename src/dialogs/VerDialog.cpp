@@ -2,9 +2,11 @@
 
 #include <QFrame>
 #include <QKeyEvent>
-#include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -37,8 +39,8 @@ QSpinBox *numberField(QWidget *parent, const QString &name, int x, int width, in
     field->setWrapping(false);
     field->setGroupSeparatorShown(false);
     field->setValue(value);
-    // Read-only text, yet the spinner and the arrow keys still step it.
-    field->findChild<QLineEdit *>()->setReadOnly(true);
+    // A field left empty keeps the number it had.
+    field->setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
     field->setGeometry(x, 24, width, 21);
     return field;
 }
@@ -62,4 +64,42 @@ TVerForm::TVerForm(QWidget *parent)
 std::array<int, 4> TVerForm::numbers() const
 {
     return {Edit1->value(), Edit2->value(), Edit3->value(), Edit4->value()};
+}
+
+void TVerForm::setNumbers(const std::array<int, 4> &numbers)
+{
+    const std::array<QSpinBox *, 4> fields{Edit1, Edit2, Edit3, Edit4};
+    for (size_t i = 0; i < fields.size(); ++i)
+        fields[i]->setValue(numbers[i]);
+}
+
+std::optional<std::array<int, 4>> TVerForm::numbersOf(const QString &versionName)
+{
+    const QStringList parts = versionName.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return std::nullopt;
+    std::array<int, 4> numbers{};
+    for (int i = 0; i < 4; ++i) {
+        const QString &part = parts[i];
+        bool ok = !part.isEmpty() && std::all_of(part.begin(), part.end(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        });
+        numbers[size_t(i)] = ok ? part.toInt(&ok) : 0;
+        if (!ok || numbers[size_t(i)] > 1000)
+            return std::nullopt;
+    }
+    return numbers;
+}
+
+void TVerForm::showEvent(QShowEvent *event)
+{
+    // Every showing starts in the first field with OK answering Enter,
+    // wherever the focus was left last time: a fixed run of keys always
+    // does the same thing.
+    for (QSpinBox *field : {Edit1, Edit2, Edit3, Edit4})
+        field->interpretText();
+    OKBtn->setDefault(true);
+    Edit1->setFocus(Qt::TabFocusReason);
+    Edit1->selectAll();
+    SmallDialog::showEvent(event);
 }

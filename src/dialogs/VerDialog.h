@@ -3,6 +3,7 @@
 #include "SmallDialog.h"
 
 #include <array>
+#include <optional>
 
 class QFrame;
 class QSpinBox;
@@ -18,14 +19,22 @@ public:
 
     // The four numbers in order, as the fields show them.
     std::array<int, 4> numbers() const;
+    void setNumbers(const std::array<int, 4> &numbers);
+    // The numbers of a version name the dialog makes ("1.0.25.0"); nothing
+    // for any other name.
+    static std::optional<std::array<int, 4>> numbersOf(const QString &versionName);
 
     QFrame *Bevel1;
-    // Each field is its edit and its spinner in one: the text cannot be
-    // typed into, the arrows and the Up and Down keys step it.
+    // Each field is its edit and its spinner in one: digits can be typed
+    // (a number past 1000 is refused as it is typed), the arrows and the Up
+    // and Down keys step it.
     QSpinBox *Edit1;
     QSpinBox *Edit2;
     QSpinBox *Edit3;
     QSpinBox *Edit4;
     QPushButton *OKBtn;
     QPushButton *CancelBtn;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 };

@@ -156,7 +156,7 @@ int pick(TMainBody::ViewMode mode, int kept, int count)
 
 TMainBody::TMainBody(Record &record, Prompts &prompts, QWidget *parent)
     : QMainWindow(parent, Qt::FramelessWindowHint | Qt::Tool), m_record(record), m_prompts(prompts),
-      m_dialogRunner([](QDialog &dialog) { return dialog.exec(); }),
+      m_documents(this), m_dialogRunner([](QDialog &dialog) { return dialog.exec(); }),
       m_menuRunner([](QMenu &menu, const QPoint &at) { menu.popup(at); }),
       m_urlOpener([](const QUrl &url) { QDesktopServices::openUrl(url); })
 {
@@ -196,7 +196,10 @@ TMainBody::TMainBody(Record &record, Prompts &prompts, QWidget *parent)
     connect(&m_record, &Record::replaced, this, [this] {
         // Open and New have saved what was waiting.
         m_autoSave->stop();
-        m_shown = {};
+        // Another record: no undo reaches back into the one before.
+        m_documents.clear();
+        m_deleted.clear();
+        UndoDel->setEnabled(false);
         RefreshView(ViewMode::first, ViewMode::first);
     });
 }
@@ -308,6 +311,19 @@ void TMainBody::buildPopups()
     connect(AddDeb, &QAction::triggered, this, &TMainBody::AddDebClick);
     connect(DelDeb, &QAction::triggered, this, &TMainBody::DelDebClick);
     connect(DateDeb, &QAction::triggered, this, &TMainBody::DateDebClick);
+
+    // One undo for both menus, last delete first; Ctrl+Z in either selector.
+    UndoDel = new QAction(QStringLiteral("元に戻す(&U)"), this);
+    UndoDel->setObjectName(QStringLiteral("UndoDel"));
+    UndoDel->setShortcut(QKeySequence::Undo);
+    UndoDel->setShortcutContext(Qt::WidgetShortcut);
+    UndoDel->setEnabled(false);
+    for (QWidget *where : std::initializer_list<QWidget *>{VerPopup, DebPopup, Ver, Debug}) {
+        if (auto *popup = qobject_cast<QMenu *>(where))
+            popup->addSeparator();
+        where->addAction(UndoDel);
+    }
+    connect(UndoDel, &QAction::triggered, this, &TMainBody::UndoDelClick);
 }
 
 void TMainBody::buildSearch()
@@ -434,7 +450,7 @@ void TMainBody::autoSave()
 void TMainBody::Open2Click()
 {
     TFileForm *form = m_dialogs.fileForm;
-    if (!form || !confirmed(*form))
+    if (!form || !confirmed(*form) || form->fileName().isEmpty())
         return;
     openRecord(applicationNameOf(form->fileName()));
 }
@@ -507,16 +523,22 @@ void TMainBody::CNClick()
         m_prompts.error(writable.error);
         return;
     }
+    const QString oldPath = m_record.recordPath(oldName);
+    const QString newPath = m_record.recordPath(name);
+    // Read before anything is written: under the same name the file is its
+    // own source. Information that cannot be read cannot go with the record.
+    ProfileFile oldFile(oldPath);
+    if (const Result read = oldFile.load(); !read) {
+        m_prompts.error(read.error);
+        return;
+    }
     // The folder is asked afresh, and the file system compares the names.
     if (QFileInfo::exists(m_record.recordPath(name)) &&
         m_prompts.warningYesCancel(overwriteQuestion) != Prompts::Answer::Yes)
         return;
-    const bool deleteOld = m_prompts.confirmYesNo(oldName + deleteOldQuestion) == Prompts::Answer::Yes;
-    const QString oldPath = m_record.recordPath(oldName);
-    const QString newPath = m_record.recordPath(name);
-    // Read before anything is written: under the same name the file is its own source.
-    ProfileFile oldFile(oldPath);
-    oldFile.load();
+    // A record begun with New and never saved has no old file to delete.
+    const bool deleteOld = QFileInfo::exists(oldPath) &&
+                           m_prompts.confirmYesNo(oldName + deleteOldQuestion) == Prompts::Answer::Yes;
     const bool sameFile =
         name == oldName || (QFileInfo::exists(newPath) && QFileInfo(oldPath) == QFileInfo(newPath));
     m_record.setAppName(name);
@@ -632,27 +654,42 @@ void TMainBody::RefreshView(ViewMode versionMode, ViewMode debugMode)
 
     StatusBar1->setText(appNamePanel, m_record.AppName());
 
-    // A memo given another text writes it back into the entry just
-    // selected, as the memo reads it.
     const int di = debugIndex();
     const TDebug *entry = di >= 0 ? &versions[vi].Debugs[di] : nullptr;
-    const QString text = entry ? entry->Text : QString();
     Document->setReadOnly(!entry);
-    if (memoText() != text) {
-        Document->setText(LineBreaks::toLf(text));
-        if (entry)
-            m_record.SetDebugText(vi, di, memoText());
-    }
+    showEntryDocument(vi, di);
     m_entrySync.reset(Document->textLength(), entry ? entry->Text.size() : 0);
-    // The edits of one entry are never undone into another.
-    const ShownEntry shown{vi, di, versions.size(), vi >= 0 ? versions[vi].Debugs.size() : 0};
-    if (shown != m_shown)
-        Document->document()->clearUndoRedoStacks();
-    m_shown = shown;
 
     const DateText &dates = m_record.dateText();
     StatusBar1->setText(versionDatePanel, vi >= 0 ? dates.format(versions[vi].Date) : QString());
     StatusBar1->setText(debugDatePanel, entry ? dates.format(entry->Date) : QString());
+}
+
+void TMainBody::showEntryDocument(int vi, int di)
+{
+    if (di < 0) {
+        if (!m_blankDocument)
+            m_blankDocument = Document->newDocument(QString(), this);
+        Document->setDocument(m_blankDocument);
+        return;
+    }
+    // Each entry keeps its own document, and with it its own undo history;
+    // one whose text changed behind the memo's back starts afresh.
+    const QString &text = m_record.Versions()[vi].Debugs[di].Text;
+    const QString lf = LineBreaks::toLf(text);
+    QTextDocument *doc = m_documents.find(vi, di);
+    if (doc && MemoEdit::textOf(doc) == lf) {
+        m_documents.shown(doc);
+    } else {
+        doc = Document->newDocument(lf, this);
+        m_documents.keep(vi, di, doc);
+        // A text the memo reads otherwise than it was given (a lone CR)
+        // becomes the entry's text as the memo reads it.
+        if (const QString read = MemoEdit::textOf(doc); read != lf)
+            m_record.SetDebugText(vi, di, LineBreaks::toCrLf(read));
+    }
+    if (Document->document() != doc)
+        Document->setDocument(doc);
 }
 
 void TMainBody::setClockText(const QString &text)
@@ -739,7 +776,10 @@ void TMainBody::DelVerClick()
         return;
     if (m_prompts.warningYesNo(deleteQuestion) != Prompts::Answer::Yes)
         return;
+    m_deleted.versionDeleted(i, m_record.Versions()[i]);
     m_record.DeleteVersion(i);
+    m_documents.versionRemoved(i);
+    UndoDel->setEnabled(true);
     RefreshView(ViewMode::first, ViewMode::first);
 }
 
@@ -747,7 +787,12 @@ void TMainBody::NameVerClick()
 {
     TVerForm *form = m_dialogs.verForm;
     const int i = versionIndex();
-    if (!form || i < 0 || !confirmed(*form))
+    if (!form || i < 0)
+        return;
+    // The name being changed, not the numbers typed last for another one.
+    if (const auto current = TVerForm::numbersOf(m_record.Versions()[i].Name))
+        form->setNumbers(*current);
+    if (!confirmed(*form))
         return;
     const auto n = form->numbers();
     m_record.SetVersionName(i, n[0], n[1], n[2], n[3]);
@@ -788,8 +833,29 @@ void TMainBody::DelDebClick()
         return;
     if (m_prompts.warningYesNo(deleteQuestion) != Prompts::Answer::Yes)
         return;
+    m_deleted.entryDeleted(i, j, m_record.Versions()[i].Debugs[j]);
     m_record.DeleteDebug(i, j);
+    m_documents.entryRemoved(i, j);
+    UndoDel->setEnabled(true);
     RefreshView(ViewMode::keep, ViewMode::first);
+}
+
+void TMainBody::UndoDelClick()
+{
+    const std::optional<DeletedItems::Place> back = m_deleted.restoreLast(m_record);
+    UndoDel->setEnabled(!m_deleted.isEmpty());
+    if (!back)
+        return;
+    if (back->entry < 0)
+        m_documents.versionInserted(back->version);
+    else
+        m_documents.entryInserted(back->version, back->entry);
+    Ver->setCurrentIndex(back->version);
+    RefreshView(ViewMode::keep, ViewMode::first);
+    if (back->entry >= 0) {
+        Debug->setCurrentIndex(back->entry);
+        RefreshView(ViewMode::keep, ViewMode::keep);
+    }
 }
 
 void TMainBody::DateDebClick()

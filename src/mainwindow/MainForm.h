@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeletedItems.h"
+#include "EntryDocuments.h"
 #include "EntryTextSync.h"
 #include "MemoEdit.h"
 
@@ -21,6 +23,7 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+class QTextDocument;
 class QTimer;
 class Record;
 struct Result;
@@ -142,6 +145,8 @@ public:
     QAction *AddDeb;
     QAction *DelDeb;
     QAction *DateDeb;
+    // 元に戻す(&U), at the end of both menus: the last delete undone.
+    QAction *UndoDel;
 
     QMenuBar *MainMenu1;
     std::unique_ptr<MainMenuItems> menu;
@@ -165,6 +170,7 @@ public Q_SLOTS:
     void AddDebClick();
     void DelDebClick();
     void DateDebClick();
+    void UndoDelClick();
 
     void Open2Click();
     void Save1Click();
@@ -209,21 +215,14 @@ private:
     int debugIndex() const;
     QString memoText() const;
 
-    // Which entry the memo showed, by place and by the counts around it: an
-    // entry added, deleted or read from a file is another entry at the
-    // same place.
-    struct ShownEntry
-    {
-        int version = -1;
-        int debug = -1;
-        qsizetype versions = 0;
-        qsizetype debugs = 0;
-        bool operator==(const ShownEntry &) const = default;
-    };
+    // Shows the document of the entry selected (or a blank one for none).
+    void showEntryDocument(int vi, int di);
 
     Record &m_record;
     Prompts &m_prompts;
-    ShownEntry m_shown;
+    EntryDocuments m_documents;
+    QTextDocument *m_blankDocument = nullptr;
+    DeletedItems m_deleted;
     EntryTextSync m_entrySync;
     Dialogs m_dialogs;
     DialogRunner m_dialogRunner;

@@ -785,6 +785,36 @@ void ProfileFile::removeKey(const QByteArray &section, const QByteArray &key)
     m_modified = true;
 }
 
+void ProfileFile::removeKeysIf(const QByteArray &section,
+                               const std::function<bool(QByteArrayView)> &isRemoved)
+{
+    const qsizetype s = sectionAt(section);
+    if (s < 0)
+        return;
+    Section &sec = m_sections[s];
+    // The first line of a named section is its section line.
+    qsizetype kept = s == 0 ? 0 : 1;
+    QByteArray scratch;
+    for (qsizetype i = kept; i < sec.lines.size(); ++i) {
+        const Line line = sec.lines.at(i);
+        const bool key = !line.blankRun && line.text().contains('=') && !isBlankLine(line.text());
+        if (key && isRemoved(foldedName(line, scratch)))
+            continue;
+        sec.lines[kept++] = line;
+    }
+    if (kept == sec.lines.size())
+        return;
+    sec.lines.resize(kept);
+    indexKeys(sec);
+    m_modified = true;
+}
+
+qsizetype ProfileFile::keyCount(const QByteArray &section) const
+{
+    const qsizetype s = sectionAt(section);
+    return s < 0 ? 0 : m_sections.at(s).keys.size();
+}
+
 void ProfileFile::removeSection(const QByteArray &section)
 {
     const qsizetype s = sectionAt(section);

@@ -51,6 +51,12 @@ public:
     void removeKey(const QByteArray &section, const QByteArray &key);
     // WritePrivateProfileStringA(section, NULL, NULL).
     void removeSection(const QByteArray &section);
+    // Removes, in one pass, every line of section whose key name (folded as
+    // the reader compares names) isRemoved says goes. Lines without '='
+    // stay.
+    void removeKeysIf(const QByteArray &section, const std::function<bool(QByteArrayView)> &isRemoved);
+    // The number of different key names section holds (0 when missing).
+    qsizetype keyCount(const QByteArray &section) const;
 
     // Text interface. text() decodes the value read as value() reads it.
     QString text(const QString &section, const QString &key, const QString &defaultValue) const;

@@ -15,6 +15,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -206,6 +207,72 @@ private:
     bool m_ok = true;
 };
 
+// The index a key name gives after word, in the one form the record's
+// writer makes (decimal, no sign, no leading zero), up to the end or to a
+// '-'; nothing when the name is of another form. A number too large for an
+// int is past every count.
+std::optional<qint64> indexAfter(QByteArrayView &name, QByteArrayView word)
+{
+    if (!name.startsWith(word))
+        return std::nullopt;
+    name = name.sliced(word.size());
+    qsizetype digits = 0;
+    while (digits < name.size() && name.at(digits) >= '0' && name.at(digits) <= '9')
+        ++digits;
+    if (digits == 0 || (digits > 1 && name.front() == '0'))
+        return std::nullopt;
+    const QByteArrayView number = name.first(digits);
+    name = name.sliced(digits);
+    return digits > 10 ? std::numeric_limits<qint64>::max() : number.toLongLong();
+}
+
+// Whether a key of the "version" section names a version past the last.
+bool isStaleVersionKey(QByteArrayView name, qsizetype versions)
+{
+    for (const char *word : {"name", "date"}) {
+        QByteArrayView rest = name;
+        if (const auto i = indexAfter(rest, word); i && rest.isEmpty())
+            return *i >= versions;
+    }
+    return false;
+}
+
+// Whether a key of the "debug" section names an entry, or the entry count of
+// a version, past the last.
+bool isStaleDebugKey(QByteArrayView name, const QList<TVersion> &versions)
+{
+    QByteArrayView rest = name;
+    if (const auto i = indexAfter(rest, "count"); i && rest.isEmpty())
+        return *i >= versions.size();
+    for (const char *word : {"text", "date"}) {
+        rest = name;
+        const auto i = indexAfter(rest, word);
+        if (!i || !rest.startsWith('-'))
+            continue;
+        rest = rest.sliced(1);
+        const auto j = indexAfter(rest, "");
+        if (j && rest.isEmpty())
+            return *i >= versions.size() || *j >= versions[*i].Debugs.size();
+    }
+    return false;
+}
+
+// Versions and entries deleted leave no key behind: a text deleted for what
+// it held must not travel on with the file. Every other key stays. When a
+// section holds just the keys the record wrote, none can be left over.
+void removeStaleKeys(ProfileFile &file, const QList<TVersion> &versions)
+{
+    const qsizetype versionKeys = 1 + 2 * versions.size();
+    if (file.keyCount(sectionVersion) > versionKeys)
+        file.removeKeysIf(sectionVersion,
+                          [&](QByteArrayView name) { return isStaleVersionKey(name, versions.size()); });
+    qsizetype debugKeys = versions.size();
+    for (const TVersion &v : versions)
+        debugKeys += 2 * v.Debugs.size();
+    if (file.keyCount(sectionDebug) > debugKeys)
+        file.removeKeysIf(sectionDebug, [&](QByteArrayView name) { return isStaleDebugKey(name, versions); });
+}
+
 // The keys in the order the record file has always had them, so a new file
 // reads top to bottom: versions, then the entry counts, then the entries.
 bool writeRecord(ProfileFile &file, const QList<TVersion> &versions)
@@ -248,6 +315,8 @@ bool writeRecord(ProfileFile &file, const QList<TVersion> &versions)
             w.putDate(sectionDebug, key("date", i, j), debugs[j].Date);
         }
     }
+    if (w.ok())
+        removeStaleKeys(file, versions);
     return w.ok();
 }
 
@@ -373,6 +442,19 @@ void Record::DeleteDebug(int i, int j)
 {
     Q_ASSERT(m_versions[i].Debugs.size() > 1);
     m_versions[i].Debugs.removeAt(j);
+    Q_EMIT changed();
+}
+
+void Record::InsertVersion(int at, const TVersion &version)
+{
+    Q_ASSERT(!version.Debugs.isEmpty());
+    m_versions.insert(at, version);
+    Q_EMIT changed();
+}
+
+void Record::InsertDebug(int i, int at, const TDebug &debug)
+{
+    m_versions[i].Debugs.insert(at, debug);
     Q_EMIT changed();
 }
 

@@ -74,6 +74,10 @@ public:
     void AddDebug(int i);
     void DeleteDebug(int i, int j);
     void SetDebugDate(int i, int j, QDate date);
+    // Put a version, or an entry of version i, back at index at (0 to the
+    // count): the undoing of a delete.
+    void InsertVersion(int at, const TVersion &version);
+    void InsertDebug(int i, int at, const TDebug &debug);
     void SetDebugText(int i, int j, const QString &text);
     // Replaces length characters of the entry's text at from by text, in
     // place: an edit of a long text costs the edit.

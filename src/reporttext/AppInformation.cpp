@@ -3,6 +3,9 @@
 #include "Cp932.h"
 #include "ProfileFile.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 const QString section = QStringLiteral("application");
@@ -46,6 +49,9 @@ Result write(ProfileFile &file, const AppInformation &info)
 void carry(const ProfileFile &from, ProfileFile &to)
 {
     const QByteArray name = section.toLatin1();
+    if (std::none_of(std::begin(storedFields), std::end(storedFields),
+                     [&](const StoredField &f) { return from.contains(name, f.key); }))
+        return;
     for (const StoredField &f : storedFields) {
         if (from.contains(name, f.key))
             to.setValue(name, f.key, ProfileFile::protect(from.value(name, f.key, QByteArray())));

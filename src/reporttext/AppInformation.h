@@ -31,7 +31,9 @@ void read(const ProfileFile &file, AppInformation &info);
 Result write(ProfileFile &file, const AppInformation &info);
 
 // Makes the section of to what the section of from holds, key for key and
-// byte for byte; a key from lacks is removed from to.
+// byte for byte; a key from lacks is removed from to. A from without any of
+// the fields changes nothing: a record with no information never wipes out
+// the information of the file it goes into.
 void carry(const ProfileFile &from, ProfileFile &to);
 
 } // namespace AppInformationFile

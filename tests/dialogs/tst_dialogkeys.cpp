@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -235,35 +236,74 @@ private Q_SLOTS:
         QCOMPARE(form.numbers(), (Numbers{1, 0, 1000, 1}));
     }
 
-    // Nothing is selected when the chooser opens; the first arrow key picks
-    // the first file, the next ones move on from there.
-    void chooserFirstArrowPicksTheFirstFile_data()
+    // The first file is selected when the chooser opens, at each showing:
+    // Enter alone opens it, the arrow keys move on from there.
+    void chooserStartsAtTheFirstFile_data()
     {
         QTest::addColumn<QList<int>>("keys");
         QTest::addColumn<QString>("chosen");
-        QTest::newRow("Enter alone") << QList<int>{Qt::Key_Return} << QString();
-        QTest::newRow("Down") << QList<int>{Qt::Key_Down, Qt::Key_Return} << "a.mod";
-        QTest::newRow("Down, Down") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Return} << "B.mod";
+        QTest::newRow("Enter alone") << QList<int>{Qt::Key_Return} << "a.mod";
+        QTest::newRow("Down") << QList<int>{Qt::Key_Down, Qt::Key_Return} << "B.mod";
+        QTest::newRow("Down, Down") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Return} << "c.mod";
         QTest::newRow("Up") << QList<int>{Qt::Key_Up, Qt::Key_Return} << "a.mod";
-        QTest::newRow("Down three times")
-            << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return} << "c.mod";
         QTest::newRow("past the end")
             << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return} << "c.mod";
     }
-    void chooserFirstArrowPicksTheFirstFile()
+    void chooserStartsAtTheFirstFile()
     {
         QFETCH(QList<int>, keys);
         QFETCH(QString, chosen);
         for (const char *name : {"c.mod", "a.mod", "B.mod"})
             TestSupport::writeFile(m_dir->filePath(QString::fromLatin1(name)), "");
         TFileForm chooser(m_dir->path());
-        // Shown twice: each showing starts again with nothing selected.
         for (int showing = 1; showing <= 2; ++showing) {
             const Run run = execActive(chooser, [&] { pressAll(keys); });
             QVERIFY(focusInside(run, chooser.FileList));
             QCOMPARE(run.result, 1);
-            QCOMPARE(chooser.fileName(), chosen.isEmpty() ? QString() : m_dir->filePath(chosen));
+            QCOMPARE(chooser.fileName(), m_dir->filePath(chosen));
         }
+    }
+
+    // Every showing starts in the first field with its number selected and
+    // OK answering Enter, wherever the focus was left the time before: the
+    // same keys always do the same thing.
+    void versionDialogStartsInTheFirstField_data()
+    {
+        QTest::addColumn<QList<int>>("firstTime");
+        QTest::addColumn<QList<int>>("secondTime");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<Numbers>("numbers");
+        using N = Numbers;
+        // Tab, Up, Tab, Down, Enter: second field up, third down, OK.
+        const QList<int> slip{Qt::Key_Tab, Qt::Key_Up, Qt::Key_Tab, Qt::Key_Down, Qt::Key_Return};
+        QTest::newRow("left on キャンセル, then Up and Enter")
+            << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Escape}
+            << QList<int>{Qt::Key_Up, Qt::Key_Return} << 1 << N{2, 0, 0, 0};
+        QTest::newRow("the same keys twice") << slip << slip << 1 << N{1, 2, 0, 0};
+        QTest::newRow("digits typed")
+            << QList<int>{Qt::Key_Escape}
+            << QList<int>{Qt::Key_3, Qt::Key_Tab, Qt::Key_2, Qt::Key_5, Qt::Key_Return} << 1
+            << N{3, 25, 0, 0};
+    }
+    void versionDialogStartsInTheFirstField()
+    {
+        QFETCH(QList<int>, firstTime);
+        QFETCH(QList<int>, secondTime);
+        QFETCH(int, result);
+        QFETCH(Numbers, numbers);
+        TVerForm form;
+        execActive(form, [&] { pressAll(firstTime); });
+        QString shown;
+        QString selected;
+        const Run run = execActive(form, [&] {
+            shown = form.Edit1->text();
+            selected = form.Edit1->findChild<QLineEdit *>()->selectedText();
+            pressAll(secondTime);
+        });
+        QVERIFY(focusInside(run, form.Edit1));
+        QCOMPARE(selected, shown);
+        QCOMPARE(run.result, result);
+        QCOMPARE(form.numbers(), numbers);
     }
 };
 

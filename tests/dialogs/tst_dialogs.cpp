@@ -192,6 +192,8 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(QString, how);
         QFETCH(int, result);
+        // The chooser's OK opens a file: one is there to choose.
+        touch(QStringLiteral("a.mod"));
         const auto dialog = makeDialog(kind, m_dir->path());
         const int got = execWith(*dialog, [how](QDialog &d) {
             if (how == QLatin1String("ok"))
@@ -255,12 +257,51 @@ private Q_SLOTS:
         TFileForm chooser(m_dir->path());
         QCOMPARE(chooser.fileNames(), listed);
         QCOMPARE(items(chooser.FileList), listed);
-        QVERIFY(chooser.FileList->selectedItems().isEmpty());
+        // The first file is chosen, so that Enter opens it.
+        QCOMPARE(chooser.FileList->selectedItems().size(), listed.isEmpty() ? 0 : 1);
+        QCOMPARE(chooser.fileName(), listed.isEmpty() ? QString() : m_dir->filePath(listed.first()));
+        QCOMPARE(chooser.OKBtn->isEnabled(), !listed.isEmpty());
+    }
+
+    // With no file, or none selected, OK is off: neither it, Enter nor a
+    // double-click in the list opens a record of no name.
+    void chooserOpensNothingWithoutASelection_data()
+    {
+        QTest::addColumn<bool>("anyFile");
+        QTest::addColumn<QString>("how");
+        for (const char *how : {"ok", "enter", "double-click"}) {
+            QTest::newRow(QByteArray("no file, ") + how) << false << how;
+            QTest::newRow(QByteArray("selection cleared, ") + how) << true << how;
+        }
+    }
+    void chooserOpensNothingWithoutASelection()
+    {
+        QFETCH(bool, anyFile);
+        QFETCH(QString, how);
+        if (anyFile)
+            touch(QStringLiteral("a.mod"));
+        TFileForm chooser(m_dir->path());
+        bool okEnabled = true;
+        const int got = execWith(chooser, [&](QDialog &) {
+            chooser.FileList->clearSelection();
+            okEnabled = chooser.OKBtn->isEnabled();
+            if (how == QLatin1String("ok"))
+                chooser.OKBtn->click();
+            else if (how == QLatin1String("enter"))
+                QTest::keyClick(&chooser, Qt::Key_Return);
+            else
+                QTest::mouseDClick(chooser.FileList->viewport(), Qt::LeftButton, {},
+                                   chooser.FileList->viewport()->rect().bottomLeft() + QPoint(5, -5));
+            if (chooser.isVisible())
+                chooser.CancelBtn->click();
+        });
+        QVERIFY(!okEnabled);
+        QCOMPARE(got, 2);
         QCOMPARE(chooser.fileName(), QString());
     }
 
     // The list is read at each showing and otherwise stays as last read;
-    // nothing is selected after a reading.
+    // the first file is selected after each reading.
     void chooserRereadsAtEachShowing()
     {
         touch(QStringLiteral("one.mod"));
@@ -288,8 +329,8 @@ private Q_SLOTS:
         });
         QCOMPARE(second, 1);
         QCOMPARE(shown, (QStringList{"one.mod", "Three.mod", "two.mod"}));
-        QCOMPARE(selectedAtShow, 0);
-        QCOMPARE(chooser.fileName(), QString());
+        QCOMPARE(selectedAtShow, 1);
+        QCOMPARE(chooser.fileName(), m_dir->path() + QStringLiteral("/one.mod"));
     }
 
     void chooserDoubleClickIsOk()
@@ -377,16 +418,41 @@ private Q_SLOTS:
         QCOMPARE(form.Edit4->value(), 0);
     }
 
-    void versionFieldsCannotBeTypedInto()
+    // Digits go in as typed, each number from 0 to 1000: anything else is
+    // refused as it is typed, and an emptied field keeps its number.
+    void versionFieldsTakeDigits_data()
     {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("value");
+        QTest::newRow("two digits") << "25"
+                                    << "25" << 25;
+        QTest::newRow("the highest") << "1000"
+                                     << "1000" << 1000;
+        QTest::newRow("past the highest") << "1001"
+                                          << "100" << 100;
+        QTest::newRow("far past") << "5000"
+                                  << "500" << 500;
+        QTest::newRow("letters") << "1a.b"
+                                 << "1" << 1;
+        QTest::newRow("a sign") << "-3"
+                                << "3" << 3;
+    }
+    void versionFieldsTakeDigits()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(int, value);
         TVerForm form;
-        form.show();
-        form.Edit2->setFocus();
-        QTest::keyClicks(form.Edit2, QStringLiteral("57"));
-        QTest::keyClick(form.Edit2, Qt::Key_Backspace);
-        QCOMPARE(form.Edit2->value(), 0);
-        QCOMPARE(form.Edit2->text(), QStringLiteral("0"));
-        form.hide();
+        form.Edit2->setValue(0);
+        execWith(form, [&](QDialog &) {
+            form.Edit2->setFocus();
+            form.Edit2->selectAll();
+            QTest::keyClicks(form.Edit2, typed);
+            QCOMPARE(form.Edit2->text(), shown);
+            form.OKBtn->click();
+        });
+        QCOMPARE(form.numbers(), (std::array<int, 4>{1, value, 0, 0}));
     }
 
     void calendarShowsTheDateTheCallerSet()

@@ -171,7 +171,9 @@ private Q_SLOTS:
         m_window->setDialogRunner([this](QDialog &dialog) {
             if (&dialog == m_fileForm.get()) {
                 m_fileForm->FormShow();
-                if (m_choice) {
+                if (m_choice && m_choice->isEmpty()) {
+                    m_fileForm->FileList->clearSelection();
+                } else if (m_choice) {
                     const auto found = m_fileForm->FileList->findItems(*m_choice, Qt::MatchExactly);
                     if (found.size() != 1)
                         QTest::qFail("the file to choose is not listed", __FILE__, __LINE__);
@@ -248,7 +250,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::newRow("another application")
             << QStringLiteral("My.Tool.mod") << QStringLiteral("My.Tool") << QStringLiteral("stored");
-        QTest::newRow("nothing selected") << QString() << QString() << QString();
     }
     void openSavesThenLoadsTheChosenRecord()
     {
@@ -271,6 +272,20 @@ private Q_SLOTS:
         m_record->SetDebugText(0, 0, QStringLiteral("after"));
         m_window->Save1Click();
         QVERIFY(stored(name).contains("text0-0=after"));
+    }
+
+    // OK with no file selected (the list emptied under it) opens nothing:
+    // never a record of the empty name.
+    void openWithNothingSelectedOpensNothing()
+    {
+        storeRecord(QStringLiteral("My.Tool"), QStringLiteral("stored"));
+        m_record->SetDebugText(0, 0, QStringLiteral("typed before"));
+        m_choice = QString();
+        m_chooserResult = 1;
+        m_window->Open2Click();
+        QCOMPARE(m_record->AppName(), base);
+        QCOMPARE(entry(), QStringLiteral("typed before"));
+        QCOMPARE(files(), QStringList{QStringLiteral("My.Tool.mod")});
     }
 
     void openTheOpenApplicationReadsItBack()
@@ -380,6 +395,43 @@ private Q_SLOTS:
             QVERIFY(stored(QStringLiteral("Old")).contains("creator=old info"));
     }
 
+    // Over another application's record, the open record's information goes
+    // with it when its file has some; when it has none, the target keeps
+    // its own. Either way the rest of the target's file is the open record.
+    void renameOverARecordWithOrWithoutInformation_data()
+    {
+        QTest::addColumn<QByteArray>("openFile");
+        QTest::addColumn<QByteArray>("information");
+        QTest::newRow("the open record has information")
+            << QByteArray("[debug]\r\ntext0-0=old\r\n[application]\r\ncreator=old info\r\ninfo=\r\n")
+            << QByteArray("[application]\r\ncreator=old info\r\ninfo=\r\n");
+        QTest::newRow("the open record has none") << QByteArray("[debug]\r\ntext0-0=old\r\n")
+                                                  << QByteArray("[application]\r\ncreator=other info\r\n");
+        QTest::newRow("the open record has only an empty section")
+            << QByteArray("[debug]\r\ntext0-0=old\r\n[application]\r\n")
+            << QByteArray("[application]\r\ncreator=other info\r\n");
+    }
+    void renameOverARecordWithOrWithoutInformation()
+    {
+        QFETCH(QByteArray, openFile);
+        QFETCH(QByteArray, information);
+        TestSupport::writeFile(file(QStringLiteral("Old")), openFile);
+        QVERIFY(m_record->LoadRecord(QStringLiteral("Old")));
+        m_record->SetDebugText(0, 0, QStringLiteral("renamed"));
+        storeRecord(QStringLiteral("Other"), QStringLiteral("other"), QStringLiteral("other info"));
+        m_prompts.answerInput(QStringLiteral("Other"));
+        m_prompts.answer(Answer::Yes); // overwrite
+        m_prompts.answer(Answer::No);  // keep Old.mod
+
+        m_window->CNClick();
+
+        const QByteArray after = stored(QStringLiteral("Other"));
+        QVERIFY2(after.contains("text0-0=renamed\r\n"), after);
+        QVERIFY2(after.contains(information), after);
+        QCOMPARE(after.count("[application]"), 1);
+        QCOMPARE(stored(QStringLiteral("Old")), openFile);
+    }
+
     // A target that cannot be written is refused before the questions, with
     // the save's error box: the old file is never asked away, and the text
     // still reaches it at the end.
@@ -431,7 +483,6 @@ private Q_SLOTS:
     {
         m_record->SetDebugText(0, 0, QStringLiteral("helper diary"));
         m_prompts.answerInput(QStringLiteral(".NET Helper"));
-        m_prompts.answer(Answer::No);
         m_window->CNClick();
         QCOMPARE(files(), QStringList{QStringLiteral(".NET Helper.mod")});
 
@@ -444,16 +495,20 @@ private Q_SLOTS:
         QCOMPARE(entry(), QStringLiteral("helper diary"));
     }
 
+    // A record begun anew and never saved has no file: naming it asks
+    // nothing about deleting one and reports no failure to.
     void renameWithAMissingOldFileCompletes()
     {
+        m_window->New2Click();
+        const QString fresh = m_record->AppName();
         m_prompts.answerInput(QStringLiteral("Fresh"));
-        m_prompts.answer(Answer::Yes);
         m_window->CNClick();
-        QCOMPARE(m_prompts.texts(QStringLiteral("confirmYesNo")),
-                 QStringList{base + QStringLiteral("\r\nを削除しますか?")});
-        QCOMPARE(m_prompts.texts(QStringLiteral("notice")), QStringList{deleteFailed});
+        QCOMPARE(m_prompts.lastInputInitial, fresh);
+        QCOMPARE(m_prompts.texts(QStringLiteral("confirmYesNo")), QStringList());
+        QCOMPARE(m_prompts.texts(QStringLiteral("notice")), QStringList());
+        QCOMPARE(m_prompts.texts(QStringLiteral("error")), QStringList());
         QCOMPARE(m_record->AppName(), QStringLiteral("Fresh"));
-        QVERIFY(QFile::exists(file(QStringLiteral("Fresh"))));
+        QCOMPARE(files(), QStringList{QStringLiteral("Fresh.mod")});
     }
 
     void renameRefusesNamesThatCannotBeAFileHere_data()

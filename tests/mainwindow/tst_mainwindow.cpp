@@ -37,6 +37,8 @@
 
 namespace {
 
+using Numbers = std::array<int, 4>;
+
 using TestSupport::summary;
 
 using Mode = TMainBody::ViewMode;
@@ -469,11 +471,158 @@ private Q_SLOTS:
         QCOMPARE(summary(r.Versions()), before);
 
         // The entry's own edits still undo.
+        w.Document->moveCursor(QTextCursor::End);
         type(w.Document, QStringLiteral("x"));
         QCOMPARE(memo(), whole + QLatin1Char('x'));
         QTest::keyClick(w.Document, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(memo(), whole);
         QCOMPARE(summary(r.Versions()), before);
+    }
+
+    // Each entry keeps its own undo history while the record is open: away
+    // to another entry or version and back, Ctrl+Z undoes what was typed
+    // there, and only that.
+    void undoSurvivesASwitch_data()
+    {
+        QTest::addColumn<QString>("away");
+        QTest::newRow("another entry") << "entry";
+        QTest::newRow("another version") << "version";
+        QTest::newRow("an entry added and typed into") << "add";
+        QTest::newRow("an earlier entry deleted") << "delete";
+    }
+    void undoSurvivesASwitch()
+    {
+        QFETCH(QString, away);
+        TMainBody &w = *m_window;
+        Record &r = *m_record;
+        buildThreeVersions();
+        // The entry typed into: the last of the last version, or its second
+        // when an earlier one is deleted.
+        choose(w.Ver, 2);
+        choose(w.Debug, 2);
+        w.Document->setFocus();
+        w.Document->moveCursor(QTextCursor::End);
+        type(w.Document, QStringLiteral(" fixed"));
+        QCOMPARE(r.Versions()[2].Debugs[2].Text, QStringLiteral("C2 fixed"));
+
+        if (away == QLatin1String("entry")) {
+            choose(w.Debug, 0);
+            type(w.Document, QStringLiteral("other "));
+        } else if (away == QLatin1String("version")) {
+            choose(w.Ver, 0);
+            type(w.Document, QStringLiteral("other "));
+        } else if (away == QLatin1String("add")) {
+            w.AddDeb->trigger();
+            type(w.Document, QStringLiteral("other "));
+        } else {
+            choose(w.Debug, 0);
+            m_prompts.answer(Prompts::Answer::Yes);
+            w.DelDeb->trigger();
+        }
+        const int back = away == QLatin1String("delete") ? 1 : 2;
+        choose(w.Ver, 2);
+        choose(w.Debug, back);
+        QCOMPARE(memo(), QStringLiteral("C2 fixed"));
+        w.Document->setFocus();
+        for (int k = 0; k < 10 && memo() != QStringLiteral("C2"); ++k)
+            QTest::keyClick(w.Document, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(memo(), QStringLiteral("C2"));
+        QCOMPARE(r.Versions()[2].Debugs[back].Text, QStringLiteral("C2"));
+        // Undo stops at the text the entry was shown with.
+        QTest::keyClick(w.Document, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(memo(), QStringLiteral("C2"));
+        // What was typed elsewhere stays.
+        if (away == QLatin1String("entry"))
+            QCOMPARE(r.Versions()[2].Debugs[0].Text, QStringLiteral("other C0"));
+        else if (away == QLatin1String("version"))
+            QCOMPARE(r.Versions()[0].Debugs[0].Text, QStringLiteral("other A0"));
+        else if (away == QLatin1String("add"))
+            QCOMPARE(r.Versions()[2].Debugs[3].Text, QStringLiteral("other ") + defaultText);
+    }
+
+    // The histories of the entries shown longest ago go first once more
+    // than EntryDocuments::kept are held; the text itself always stays.
+    void undoHistoriesAreBounded()
+    {
+        TMainBody &w = *m_window;
+        Record &r = *m_record;
+        const int entries = int(EntryDocuments::kept) + 1;
+        for (int j = 1; j < entries; ++j)
+            r.AddDebug(0);
+        w.RefreshView(Mode::first, Mode::first);
+        for (int j : {0, 1}) {
+            choose(w.Debug, j);
+            type(w.Document, QStringLiteral("typed "));
+        }
+        for (int j = 2; j < entries; ++j)
+            choose(w.Debug, j);
+
+        // Entry 1 was shown more lately than entry 0.
+        choose(w.Debug, 1);
+        QTest::keyClick(w.Document, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(memo(), defaultText);
+        choose(w.Debug, 0);
+        QCOMPARE(memo(), QStringLiteral("typed ") + defaultText);
+        QTest::keyClick(w.Document, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(memo(), QStringLiteral("typed ") + defaultText);
+        QCOMPARE(r.Versions()[0].Debugs[0].Text, QStringLiteral("typed ") + defaultText);
+    }
+
+    // Deleted versions and entries come back with 元に戻す in either menu or
+    // Ctrl+Z in a selector, last first, each where it was, until another
+    // record is opened.
+    void deletesCanBeUndone()
+    {
+        TMainBody &w = *m_window;
+        Record &r = *m_record;
+        buildThreeVersions();
+        // Shortcuts reach the focus of the active window only.
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const QString whole = summary(r.Versions());
+        QVERIFY(!w.UndoDel->isEnabled());
+        QCOMPARE(w.VerPopup->actions().last(), w.UndoDel);
+        QCOMPARE(w.DebPopup->actions().last(), w.UndoDel);
+        QCOMPARE(w.UndoDel->text(), QStringLiteral("元に戻す(&U)"));
+
+        choose(w.Ver, 2);
+        choose(w.Debug, 1);
+        m_prompts.answer(Prompts::Answer::Yes);
+        w.DelDeb->trigger();
+        choose(w.Ver, 1);
+        m_prompts.answer(Prompts::Answer::Yes);
+        w.DelVer->trigger();
+        QCOMPARE(r.Versions().size(), 2);
+        QVERIFY(w.UndoDel->isEnabled());
+
+        // The version first, from its selector's Ctrl+Z, and shown.
+        w.Ver->setFocus();
+        QTest::keyClick(w.Ver, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(r.Versions().size(), 3);
+        QCOMPARE(selection(), QStringLiteral("1/0"));
+        QCOMPARE(memo(), QStringLiteral("B0"));
+        // Then the entry, from the version menu's entry, where it was.
+        w.UndoDel->trigger();
+        QCOMPARE(summary(r.Versions()), whole);
+        QCOMPARE(selection(), QStringLiteral("2/1"));
+        QCOMPARE(memo(), QStringLiteral("C1"));
+        QVERIFY(!w.UndoDel->isEnabled());
+        w.Debug->setFocus();
+        QTest::keyClick(w.Debug, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(summary(r.Versions()), whole);
+
+        // Another record: nothing to undo into it.
+        m_prompts.answer(Prompts::Answer::Yes);
+        w.DelDeb->trigger();
+        QVERIFY(w.UndoDel->isEnabled());
+        TestSupport::writeFile(m_dir->filePath(QStringLiteral("Other.mod")), "[debug]\r\ntext0-0=o\r\n");
+        QVERIFY(r.LoadRecord(QStringLiteral("Other")));
+        QVERIFY(!w.UndoDel->isEnabled());
+        w.Debug->setFocus();
+        QTest::keyClick(w.Debug, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(r.Versions().size(), 1);
+        QCOMPARE(r.Versions()[0].Debugs.size(), 1);
     }
 
     // Text from an input method arrives as a whole and goes in as well.
@@ -507,8 +656,9 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         const QStringList notices = m_prompts.texts(QStringLiteral("notice"));
         QCOMPARE(notices.size(), 1);
-        QCOMPARE(notices.at(0).split(QLatin1Char('\n')).mid(1),
-                 (QStringList{QStringLiteral("「\u00e9」 U+00E9"), QStringLiteral("「\U0001F600」 U+1F600")}));
+        QCOMPARE(
+            notices.at(0).split(QLatin1Char('\n')).mid(1),
+            (QStringList{QStringLiteral("「\u00e9」 U+00E9"), QStringLiteral("「\U0001F600」 U+1F600")}));
     }
 
     // A typed character that cannot be stored shows a tool tip, no box.
@@ -540,10 +690,10 @@ private Q_SLOTS:
             const qsizetype at = random.bounded(static_cast<int>(length + 1));
             cursor.setPosition(MemoEdit::documentPosition(w.Document->document(), at));
             if (random.bounded(3) == 0)
-                cursor.setPosition(MemoEdit::documentPosition(
-                                       w.Document->document(),
-                                       std::min<qsizetype>(length, at + random.bounded(20000))),
-                                   QTextCursor::KeepAnchor);
+                cursor.setPosition(
+                    MemoEdit::documentPosition(w.Document->document(),
+                                               std::min<qsizetype>(length, at + random.bounded(20000))),
+                    QTextCursor::KeepAnchor);
             w.Document->setTextCursor(cursor);
             const QString action = actions.at(random.bounded(static_cast<int>(actions.size())));
             if (action == QLatin1String("type"))
@@ -606,35 +756,35 @@ private Q_SLOTS:
 
         choose(w.Debug, 1);
         QCOMPARE(memo(), QStringLiteral("two words"));
-        QCOMPARE(doc->blockCount(), 1);
+        QCOMPARE(w.Document->document()->blockCount(), 1);
         choose(w.Debug, 0);
         QCOMPARE(memo(), shown + QStringLiteral("末尾"));
     }
 
-    // Switching entries raises the memo's change only when the text
-    // differs, and then writes nothing but the newly selected entry.
-    void memoChangeOnlyWhenTheTextDiffers_data()
+    // Switching entries, back and forth, shows each entry's text and
+    // changes no entry.
+    void switchingEntriesChangesNoEntry_data()
     {
         QTest::addColumn<QString>("second");
-        QTest::addColumn<int>("changes");
-        QTest::newRow("same text") << "same" << 0;
-        QTest::newRow("different text") << "other" << 1;
-        QTest::newRow("empty text") << "" << 1;
+        QTest::newRow("same text") << "same";
+        QTest::newRow("different text") << "other";
+        QTest::newRow("empty text") << "";
     }
-    void memoChangeOnlyWhenTheTextDiffers()
+    void switchingEntriesChangesNoEntry()
     {
         QFETCH(QString, second);
-        QFETCH(int, changes);
         m_record->SetDebugText(0, 0, QStringLiteral("same"));
         m_record->AddDebug(0);
         m_record->SetDebugText(0, 1, second);
         m_window->RefreshView(Mode::first, Mode::first);
         const QString before = summary(m_record->Versions());
-        QSignalSpy changed(m_window->Document, &QPlainTextEdit::textChanged);
+        QSignalSpy changed(m_record.get(), &Record::changed);
 
         choose(m_window->Debug, 1);
+        choose(m_window->Debug, 0);
+        choose(m_window->Debug, 1);
 
-        QCOMPARE(changed.count(), changes);
+        QCOMPARE(changed.count(), 0);
         QCOMPARE(memo(), second);
         QCOMPARE(summary(m_record->Versions()), before);
     }
@@ -674,10 +824,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QStringList>("captions");
         QTest::addColumn<bool>("keyboard");
-        const QStringList verNames{"AddVer", "DelVer", "NameVer", "DateVer"};
-        const QStringList verCaptions{"追加(&A)", "削除(&D)", "名前変更(&N)", "日付変更(&M)"};
-        const QStringList debNames{"AddDeb", "DelDeb", "DateDeb"};
-        const QStringList debCaptions{"追加(&A)", "削除(&D)", "日付変更(&M)"};
+        // Each ends in the one undo of a delete, after a separator.
+        const QStringList verNames{"AddVer", "DelVer", "NameVer", "DateVer", "", "UndoDel"};
+        const QStringList verCaptions{"追加(&A)",     "削除(&D)", "名前変更(&N)",
+                                      "日付変更(&M)", "",         "元に戻す(&U)"};
+        const QStringList debNames{"AddDeb", "DelDeb", "DateDeb", "", "UndoDel"};
+        const QStringList debCaptions{"追加(&A)", "削除(&D)", "日付変更(&M)", "", "元に戻す(&U)"};
         QTest::newRow("version menu") << "Button1"
                                       << "VerPopup" << verNames << verCaptions << false;
         QTest::newRow("entry menu") << "Button2"
@@ -855,30 +1007,50 @@ private Q_SLOTS:
         QCOMPARE(m_record->Versions().size(), 3);
     }
 
-    // The dialog opens at its own numbers, never at the version's name.
-    void renameVersionKeepsTheDialogsNumbers()
+    // The dialog offers the numbers of the version being renamed, never
+    // those typed last for another one; a name of another form (read from
+    // a file) leaves the dialog's own.
+    void renameVersionOffersItsNumbers_data()
     {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<Numbers>("offered");
+        QTest::newRow("a name the dialog made") << "3.0.25.1000" << Numbers{3, 0, 25, 1000};
+        QTest::newRow("zeros") << "0.0.0.0" << Numbers{0, 0, 0, 0};
+        QTest::newRow("past 1000") << "3.0.0.1001" << Numbers{1, 2, 0, 0};
+        QTest::newRow("three parts") << "3.0.0" << Numbers{1, 2, 0, 0};
+        QTest::newRow("not a number") << "beta" << Numbers{1, 2, 0, 0};
+        QTest::newRow("a sign") << "3.+0.0.0" << Numbers{1, 2, 0, 0};
+    }
+    void renameVersionOffersItsNumbers()
+    {
+        QFETCH(QString, name);
+        QFETCH(Numbers, offered);
         buildThreeVersions();
+        // Numbers typed last for a version added.
         m_user = [&](QDialog &) {
-            m_verForm->Edit1->setValue(1);
-            m_verForm->Edit2->setValue(2);
+            m_verForm->setNumbers({1, 2, 0, 0});
             return 1;
         };
         m_window->AddVerClick();
-        choose(m_window->Ver, 2);
-        choose(m_window->Debug, 2);
+        TestSupport::writeFile(m_dir->filePath(QStringLiteral("Other.mod")),
+                               "[version]\r\ncount=2\r\nname1=" + name.toLatin1() + "\r\n");
+        QVERIFY(m_record->LoadRecord(QStringLiteral("Other")));
+        choose(m_window->Ver, 1);
 
-        std::array<int, 4> offered{};
+        Numbers seen{};
         m_user = [&](QDialog &) {
-            offered = m_verForm->numbers();
+            seen = m_verForm->numbers();
+            m_verForm->Edit3->setValue(7);
             return 1;
         };
         m_window->NameVer->trigger();
 
-        QCOMPARE(offered, (std::array<int, 4>{1, 2, 0, 0}));
-        QCOMPARE(items(m_window->Ver), (QStringList{"1.0.0.0", "2.0.0.0", "1.2.0.0", "1.2.0.0"}));
-        QCOMPARE(selection(), QStringLiteral("2/2"));
-        QCOMPARE(memo(), QStringLiteral("C2"));
+        QCOMPARE(seen, offered);
+        offered[2] = 7;
+        QCOMPARE(
+            m_record->Versions()[1].Name,
+            QStringLiteral("%1.%2.%3.%4").arg(offered[0]).arg(offered[1]).arg(offered[2]).arg(offered[3]));
+        QCOMPARE(selection(), QStringLiteral("1/0"));
     }
 
     void renameVersionCancelledChangesNothing()
@@ -893,14 +1065,6 @@ private Q_SLOTS:
         m_window->NameVerClick();
         QCOMPARE(summary(m_record->Versions()), before);
         QCOMPARE(selection(), QStringLiteral("1/0"));
-
-        std::array<int, 4> offered{};
-        m_user = [&](QDialog &) {
-            offered = m_verForm->numbers();
-            return 2;
-        };
-        m_window->NameVerClick();
-        QCOMPARE(offered, (std::array<int, 4>{1, 0, 7, 0}));
     }
 
     void addEntryOnTheThirdVersion()

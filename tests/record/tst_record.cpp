@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 #include <memory>
 
 namespace {
@@ -262,14 +264,27 @@ private Q_SLOTS:
     void saveOverExistingFile_data()
     {
         QTest::addColumn<QString>("caseName");
-        QTest::newRow("larger record with application") << QStringLiteral("diary-over-larger-record");
-        QTest::newRow("hand-formatted record") << QStringLiteral("diary-save-over-formatted-record");
+        // The lines of the profile functions' result that the record's save
+        // also removes: the keys of versions and entries it no longer has.
+        QTest::addColumn<QByteArrayList>("removed");
+        QTest::newRow("larger record with application")
+            << QStringLiteral("diary-over-larger-record")
+            << QByteArrayList{"name2=",   "date2=",   "count2=",  "text0-1=", "date0-1=", "text2-0=",
+                              "date2-0=", "text2-1=", "date2-1=", "text2-2=", "date2-2="};
+        QTest::newRow("hand-formatted record")
+            << QStringLiteral("diary-save-over-formatted-record") << QByteArrayList{};
     }
     void saveOverExistingFile()
     {
         QFETCH(QString, caseName);
+        QFETCH(QByteArrayList, removed);
         const QByteArray before = fixture(caseName, QStringLiteral("before.ini"));
-        const QByteArray after = fixture(caseName, QStringLiteral("after.ini"));
+        QByteArray after;
+        for (const QByteArray &line : fixture(caseName, QStringLiteral("after.ini")).split('\n'))
+            if (!std::any_of(removed.begin(), removed.end(),
+                             [&](const QByteArray &r) { return line.startsWith(r); }))
+                after += line + '\n';
+        after.chop(1);
         QVERIFY(!before.isEmpty() && !after.isEmpty());
         TestSupport::writeFile(pathOf(QStringLiteral("Diary")), before);
         const auto r = makeRecord();
@@ -283,7 +298,7 @@ private Q_SLOTS:
         QCOMPARE(TestSupport::readFile(pathOf(QStringLiteral("Diary"))), after);
     }
 
-    void savingAFewerVersionsKeepsLaterKeys()
+    void savingFewerVersionsLeavesNoKeyOfTheDeletedOnes()
     {
         const auto r = makeRecord();
         buildThreeVersions(*r);
@@ -293,12 +308,79 @@ private Q_SLOTS:
 
         const QByteArray bytes = TestSupport::readFile(r->recordPath());
         QVERIFY(bytes.contains("\r\ncount=2\r\n"));
-        QVERIFY(bytes.contains("\r\nname2=3.0.0.0\r\n"));
-        QVERIFY(bytes.contains("\r\ntext2-2=C2\r\n"));
+        QVERIFY(!bytes.contains("name2="));
+        QVERIFY(!bytes.contains("count2="));
+        QVERIFY(!bytes.contains("text2-"));
+        QVERIFY(!bytes.contains("date2-"));
         QVERIFY(!bytes.contains("count=3"));
         const QString saved = summary(r->Versions());
         const auto loaded = makeRecord();
         QVERIFY(loaded->LoadRecord(r->AppName()));
+        QCOMPARE(summary(loaded->Versions()), saved);
+    }
+
+    // What a deleted version or entry held leaves the file with it; keys of
+    // any other form, other sections and the information stay byte for byte.
+    void deletedMeansDeleted_data()
+    {
+        QTest::addColumn<QString>("deleted"); // "v<i>" or "e<i>-<j>"
+        QTest::addColumn<QByteArrayList>("gone");
+        QTest::addColumn<QByteArrayList>("kept");
+        const QByteArrayList always{"[application]\r\ncreator=me\r\n",
+                                    "[notes]\r\nname9=mine\r\n",
+                                    "\r\nfoo=1\r\n",
+                                    "\r\nname02=odd\r\n",
+                                    "\r\ntext1=odd\r\n",
+                                    "\r\ntext-1-0=odd\r\n",
+                                    "; a comment\r\n"};
+        QTest::newRow("the last entry of a version") << "e0-1" << QByteArrayList{"text0-1=", "date0-1="}
+                                                     << always + QByteArrayList{"text0-0=first\r\n"};
+        QTest::newRow("an entry in the middle: the last one's keys go")
+            << "e0-0" << QByteArrayList{"text0-1=", "date0-1="}
+            << always + QByteArrayList{"text0-0=second\r\n"};
+        QTest::newRow("the last version")
+            << "v1" << QByteArrayList{"name1=", "date1=", "count1=", "text1-0=", "date1-0=", "TEXT1-1="}
+            << always;
+        QTest::newRow("the first version: the last one's keys go")
+            << "v0" << QByteArrayList{"name1=", "date1=", "count1=", "text1-0=", "date1-0=", "TEXT1-1="}
+            << always + QByteArrayList{"name0=2.0.0.0\r\n", "text0-0=v2 first\r\n"};
+        QTest::newRow("keys past the counts from before")
+            << "none" << QByteArrayList{"text5-0=", "name7=", "text0-99999999999=", "TEXT1-1="} << always;
+    }
+    void deletedMeansDeleted()
+    {
+        QFETCH(QString, deleted);
+        QFETCH(QByteArrayList, gone);
+        QFETCH(QByteArrayList, kept);
+        QByteArray file = "; a comment\r\n[version]\r\ncount=2\r\nname0=1.0.0.0\r\ndate0=2026/01/01\r\n"
+                          "name1=2.0.0.0\r\ndate1=2026/02/01\r\nfoo=1\r\nname02=odd\r\n"
+                          "[debug]\r\ncount0=2\r\ncount1=1\r\ntext0-0=first\r\ndate0-0=2026/01/01\r\n"
+                          "text0-1=second\r\ndate0-1=2026/01/02\r\ntext1-0=v2 first\r\ndate1-0=2026/02/01\r\n"
+                          "TEXT1-1=stale\r\ntext1=odd\r\ntext-1-0=odd\r\n"
+                          "[notes]\r\nname9=mine\r\n[application]\r\ncreator=me\r\n";
+        if (deleted == QLatin1String("none"))
+            file.replace("[notes]", "text5-0=x\r\ntext0-99999999999=z\r\n[notes]")
+                .replace("name02=odd\r\n", "name02=odd\r\nname7=y\r\n");
+        TestSupport::writeFile(pathOf(QStringLiteral("Diary")), file);
+        const auto r = makeRecord();
+        QVERIFY(r->LoadRecord(QStringLiteral("Diary")));
+        if (deleted.startsWith(QLatin1Char('v')))
+            r->DeleteVersion(deleted.mid(1).toInt());
+        else if (deleted.startsWith(QLatin1Char('e')))
+            r->DeleteDebug(deleted.mid(1, 1).toInt(), deleted.mid(3).toInt());
+        else
+            r->SetDebugDate(0, 0, QDate(2026, 3, 3));
+        QVERIFY(r->SaveRecord());
+
+        const QByteArray after = TestSupport::readFile(pathOf(QStringLiteral("Diary")));
+        for (const QByteArray &key : gone)
+            QVERIFY2(!after.contains("\n" + key), key + " in\n" + after);
+        for (const QByteArray &bytes : kept)
+            QVERIFY2(after.contains(bytes), bytes + " not in\n" + after);
+        // Read back, the record is the one saved.
+        const QString saved = summary(r->Versions());
+        const auto loaded = makeRecord();
+        QVERIFY(loaded->LoadRecord(QStringLiteral("Diary")));
         QCOMPARE(summary(loaded->Versions()), saved);
     }
 
@@ -1001,7 +1083,8 @@ private Q_SLOTS:
         QVERIFY(r->SaveRecord());
 
         QCOMPARE(keptSpy.count(), 1);
-        const QStringList copies = QDir(m_dir->path()).entryList({name + QStringLiteral(" (*).mod")}, QDir::Files);
+        const QStringList copies =
+            QDir(m_dir->path()).entryList({name + QStringLiteral(" (*).mod")}, QDir::Files);
         QCOMPARE(copies.size(), 1);
         QCOMPARE(TestSupport::readFile(m_dir->filePath(copies.first())), bytes);
     }
