@@ -31,11 +31,11 @@ THistoryForm::THistoryForm(const Record &record, QWidget *parent)
 
     HistoryList = new QTreeWidget(this);
     HistoryList->setObjectName(QStringLiteral("HistoryList"));
-    HistoryList->setGeometry(16, 16, 608, 169);
+    HistoryList->setGeometry(16, 16, 608, 155);
     HistoryList->setRootIsDecorated(false);
     HistoryList->setUniformRowHeights(true);
     HistoryList->setSelectionMode(QAbstractItemView::SingleSelection);
-    HistoryList->setHeaderLabels({QStringLiteral("保存した日時"), QStringLiteral("バージョン"),
+    HistoryList->setHeaderLabels({QStringLiteral("日時"), QStringLiteral("バージョン"),
                                   QStringLiteral("デバッグ"), QStringLiteral("サイズ"),
                                   QStringLiteral("現在との違い")});
     HistoryList->header()->setSectionsMovable(false);
@@ -49,11 +49,12 @@ THistoryForm::THistoryForm(const Record &record, QWidget *parent)
         m_snapshots.isEmpty()
             ? QStringLiteral("この記録の履歴はまだありません。保存で記録ファイルが置き換わるたびに、"
                              "それまでの内容が残ります。")
-            : QStringLiteral("選んだ時点の記録を、別の記録「名前 (日時)」として開きます。"
-                             "開いている記録はそのままです。"),
+            : QStringLiteral("各行は、その日時の保存で置き換わる前の記録です。\n選んだ記録を別の記録「名前 "
+                             "(日時)」として開きます。開いている記録はそのままです。"),
         this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(16, 192, 608, 21);
+    Label1->setGeometry(16, 176, 608, 40);
+    Label1->setWordWrap(true);
 
     OKBtn = addOkButton(QStringLiteral("OKBtn"), QRect(242, 229, 75, 25));
     OKBtn->setText(QStringLiteral("開く"));
