@@ -6,6 +6,7 @@
 #include "Record.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -49,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (record.Versions().isEmpty() || record.Versions().first().Debugs.isEmpty())
             __builtin_trap(); // the invariant must hold after every load
         record.SaveRecord();
+        // The save kept what the file held in the history beside it; a run
+        // each would pile up there and slow every later save.
+        QDir(dir + QStringLiteral("/.quillbar-history")).removeRecursively();
         ProfileFile written(path);
         written.load();
     }

@@ -4,6 +4,7 @@
 #include "AppInput.h"
 #include "CalDialog.h"
 #include "FileDialog.h"
+#include "HistoryDialog.h"
 #include "InputGuard.h"
 #include "LineBreaks.h"
 #include "MainMenu.h"
@@ -13,6 +14,7 @@
 #include "ProfileFile.h"
 #include "Prompts.h"
 #include "Record.h"
+#include "RecordHistory.h"
 #include "ReportCommands.h"
 #include "SearchPanel.h"
 #include "SmallDialog.h"
@@ -398,6 +400,7 @@ void TMainBody::connectMainMenu()
 {
     connect(menu->Open1, &QAction::triggered, this, &TMainBody::Open2Click);
     connect(menu->Save2, &QAction::triggered, this, &TMainBody::Save1Click);
+    connect(menu->History1, &QAction::triggered, this, &TMainBody::HistoryClick);
     connect(menu->CN1, &QAction::triggered, this, &TMainBody::CNClick);
     connect(menu->I2, &QAction::triggered, this, &TMainBody::I1Click);
     connect(menu->New1, &QAction::triggered, this, &TMainBody::New2Click);
@@ -489,6 +492,21 @@ void TMainBody::showFound(const SearchHit &hit)
 void TMainBody::Save1Click()
 {
     shown(m_record.SaveRecord());
+}
+
+void TMainBody::HistoryClick()
+{
+    THistoryForm form(m_record, this);
+    const std::optional<RecordHistory::Snapshot> chosen = confirmed(form) ? form.chosen() : std::nullopt;
+    if (!chosen)
+        return;
+    const ResultOf<QString> copy =
+        RecordHistory::bringBack(m_record.programDir(), m_record.AppName(), *chosen);
+    if (!copy) {
+        m_prompts.error(copy.error);
+        return;
+    }
+    openRecord(copy.value);
 }
 
 void TMainBody::CNClick()

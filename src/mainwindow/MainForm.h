@@ -174,6 +174,9 @@ public Q_SLOTS:
 
     void Open2Click();
     void Save1Click();
+    // Lists the open record's earlier states; the one chosen is put beside
+    // it as a record of its own and opened as Open does.
+    void HistoryClick();
     void CNClick();
     void I1Click();
     void New2Click();

@@ -238,6 +238,23 @@ QIcon findPicture()
     });
 }
 
+QIcon historyPicture()
+{
+    return picture([](QPainter &p) {
+        p.setBrush(kPaper);
+        p.drawEllipse(QRectF(2.5, 2.5, 12, 12));
+        p.drawLine(QPointF(8.5, 8.5), QPointF(8.5, 5));
+        p.drawLine(QPointF(8.5, 8.5), QPointF(11, 10));
+        // The arrow at the rim, turning against the clock.
+        p.setPen(QPen(kBlue, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(0.75, 0.75, 15.5, 15.5), 100 * 16, 80 * 16);
+        p.setBrush(kBlue);
+        p.setPen(Qt::NoPen);
+        p.drawPolygon(QPolygonF{{0, 5.5}, {4, 6.5}, {1.5, 9.5}});
+    });
+}
+
 QList<QIcon> ImageList1()
 {
     return {openPicture(),       savePicture(),   renamePicture(),  infoPicture(),     newPicture(),
@@ -252,6 +269,7 @@ MainMenuItems buildMainMenu(QMenuBar *MainMenu1)
     m.N4 = menu(MainMenu1, "N4", QStringLiteral("アプリケーション(&A)"));
     m.Open1 = entry(m.N4, "Open1", QStringLiteral("開く(&O)"), images[0]);
     m.Save2 = entry(m.N4, "Save2", QStringLiteral("保存(&S)"), images[1]);
+    m.History1 = entry(m.N4, "History1", QStringLiteral("履歴(&H)..."), historyPicture());
     separator(m.N4, "N5");
     m.CN1 = entry(m.N4, "CN1", QStringLiteral("名前変更(&C)"), images[2]);
     m.I2 = entry(m.N4, "I2", QStringLiteral("情報入力(&I)"), images[3]);

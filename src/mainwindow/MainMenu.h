@@ -37,6 +37,9 @@ struct MainMenuItems
     QAction *About1 = nullptr; // バージョン情報(&A): About1Click
     QAction *H2 = nullptr;     // 作者のページ(&H): H1Click
     QAction *M4 = nullptr;     // 作者へメール(&M): M1Click
+
+    // Added to the menu: after 保存 in アプリケーション.
+    QAction *History1 = nullptr; // 履歴(&H)...: HistoryClick
 };
 
 // The fourteen small pictures of the menu entries, in the order of the
@@ -46,6 +49,8 @@ QList<QIcon> ImageList1();
 
 // The picture of the search's entry, "検索(&F)...", drawn as the others are.
 QIcon findPicture();
+// The picture of "履歴(&H)...": a clock with a hand turning back.
+QIcon historyPicture();
 
 // Fills the menu bar with the four menus.
 MainMenuItems buildMainMenu(QMenuBar *MainMenu1);

@@ -1,10 +1,12 @@
 #include "Record.h"
 
 #include "AtomicFile.h"
+#include "CopyName.h"
 #include "Cp932.h"
 #include "LineBreakMark.h"
 #include "NativePath.h"
 #include "ProfileFile.h"
+#include "RecordHistory.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -40,30 +42,13 @@ QString versionName(int a, int b, int c, int d)
     return QStringLiteral("%1.%2.%3.%4").arg(a).arg(b).arg(c).arg(d);
 }
 
-// name without as many characters at its end as it takes to fit maxBytes in
-// the file system's encoding and in code page 932.
-QString cutToBytes(QString name, qsizetype maxBytes)
-{
-    while (!name.isEmpty() && (name.toUtf8().size() > maxBytes || Cp932::encode(name).size() > maxBytes))
-        name.chop(name.size() >= 2 && name.back().isLowSurrogate() ? 2 : 1);
-    return name;
-}
-
 // A path in folder that no file has yet, for a copy of the record of name
-// made now: the name, then the time between open and close, a counter when
-// that is taken, and ".mod". The name gives way so the file name always fits.
+// made now: the time between open and close, a counter when that is taken.
 QString stampedCopyPath(const QString &folder, const QString &name, QLatin1String open, QLatin1String close)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    // A counter takes up to six bytes.
-    const QString base =
-        cutToBytes(name, maxFileNameBytes - open.size() - stamp.size() - 6 - close.size() - 4);
-    QString candidate;
-    for (int n = 1; candidate.isEmpty() || QFileInfo::exists(candidate); ++n)
-        candidate =
-            QDir(folder).filePath(base + open + stamp + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) +
-                                  close + QStringLiteral(".mod"));
-    return candidate;
+    return CopyName::firstPath(folder, name, open, stamp, close,
+                               [](const QString &path) { return !QFileInfo::exists(path); });
 }
 
 TVersion newVersion(const QString &name, QDate today)
@@ -539,6 +524,8 @@ Result Record::changeRecordFile(const std::function<Result(ProfileFile &)> &chan
         // next try does not keep it once more.
         m_known = KnownFile(path, onDisk);
     }
+    // Only a safety net: a snapshot that cannot be written stops no save.
+    RecordHistory::keep(path, onDisk, QDateTime::currentDateTime());
     QByteArray written;
     const Result saved = file.save(&written);
     if (saved)

@@ -6,6 +6,7 @@
 #include "AppInput.h"
 #include "Cp932.h"
 #include "FileDialog.h"
+#include "HistoryDialog.h"
 #include "MainMenu.h"
 #include "Output.h"
 #include "Record.h"
@@ -22,10 +23,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include <functional>
@@ -80,6 +83,11 @@ private:
     // The chooser's answer: the item to select (empty: none) and OK or Cancel.
     std::optional<QString> m_choice;
     int m_chooserResult = 2;
+    // The history's answer: the row to select (-1: none) and OK or Cancel;
+    // and what it showed: each row's columns joined by " | ".
+    int m_historyRow = 0;
+    int m_historyResult = 1;
+    QStringList m_historyRows;
 
     QString file(const QString &name) const { return m_dir->filePath(name + QStringLiteral(".mod")); }
     QByteArray stored(const QString &name) const { return TestSupport::readFile(file(name)); }
@@ -100,6 +108,39 @@ private:
     {
         m_window->Document->moveCursor(QTextCursor::End);
         QTest::keyClicks(m_window->Document, text);
+    }
+
+    int answerHistory(THistoryForm &form)
+    {
+        m_historyRows.clear();
+        QTreeWidget *list = form.HistoryList;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            QStringList columns;
+            for (int c = 0; c < list->columnCount(); ++c)
+                columns << list->topLevelItem(i)->text(c);
+            m_historyRows << columns.join(QStringLiteral(" | "));
+        }
+        if (m_historyRow < 0)
+            list->clearSelection();
+        else
+            list->setCurrentItem(list->topLevelItem(m_historyRow));
+        return m_historyResult;
+    }
+    // The record of name saved with each text in turn, a state of its history each.
+    void saveInTurn(const QString &name, const QStringList &texts)
+    {
+        m_record->setAppName(name);
+        for (const QString &text : texts) {
+            m_record->SetDebugText(0, 0, text);
+            m_window->Save1Click();
+        }
+    }
+    // The name a row's state opens under: its time as the row shows it.
+    static QString broughtBackName(const QString &name, const QString &row)
+    {
+        QString stamp = row.section(QStringLiteral(" | "), 0, 0);
+        stamp.remove(QLatin1Char('/')).remove(QLatin1Char(':')).replace(QLatin1Char(' '), QLatin1Char('-'));
+        return name + QStringLiteral(" (") + stamp + QLatin1Char(')');
     }
 
 private Q_SLOTS:
@@ -124,6 +165,9 @@ private Q_SLOTS:
         m_window->setUrlOpener([this](const QUrl &url) { m_opened << url; });
         m_choice.reset();
         m_chooserResult = 2;
+        m_historyRow = 0;
+        m_historyResult = 1;
+        m_historyRows.clear();
         m_window->setDialogRunner([this](QDialog &dialog) {
             if (&dialog == m_fileForm.get()) {
                 m_fileForm->FormShow();
@@ -138,6 +182,8 @@ private Q_SLOTS:
                 }
                 return m_chooserResult;
             }
+            if (auto *history = qobject_cast<THistoryForm *>(&dialog))
+                return answerHistory(*history);
             return 1;
         });
         m_window->FormCreate(0, 32, QRect(0, 0, 1024, 768));
@@ -171,7 +217,7 @@ private Q_SLOTS:
         QCOMPARE(layout,
                  (QStringList{
                      QStringLiteral("N4:アプリケーション(&A)[Open1:開く(&O),Find:検索(&F)...,Save2:保存(&S),"
-                                    "N5:-,CN1:名前変更(&C),"
+                                    "History1:履歴(&H)...,N5:-,CN1:名前変更(&C),"
                                     "I2:情報入力(&I),N6:-,New1:新規作成(&N),N7:-,X2:終了(&X)]"),
                      QStringLiteral("O3:出力(&O)[O4:出力(&O),A1:仮出力(&A),N2:-,M3:出力メニュー(&M)]"),
                      QStringLiteral(
@@ -179,9 +225,10 @@ private Q_SLOTS:
                      QStringLiteral("Help2:ヘルプ(&H)[About1:バージョン情報(&A),N14:-,H2:作者のページ(&H),"
                                     "M4:作者へメール(&M)]"),
                  }));
-        // Fourteen pictures, no two alike.
-        const QList<QIcon> images = ImageList1();
+        // Fourteen pictures, no two alike, and those of the added entries.
+        QList<QIcon> images = ImageList1();
         QCOMPARE(images.size(), 14);
+        images << findPicture() << historyPicture();
         for (qsizetype i = 0; i < images.size(); ++i)
             for (qsizetype j = i + 1; j < images.size(); ++j)
                 QVERIFY2(images[i].pixmap(16, 16).toImage() != images[j].pixmap(16, 16).toImage(),
@@ -746,6 +793,131 @@ private Q_SLOTS:
         m_window->menu->M3->trigger();
         m_window->menu->About1->trigger();
         QCOMPARE(shown, (QList<QDialog *>{m_input.get(), m_outSet.get(), m_about.get()}));
+    }
+
+    // ---- the history: earlier states of the open record.
+
+    // A slip saved over an entry: the state before it comes back as a
+    // record of its own, and the open record, saved first, stays as it is.
+    void historyBringsBackTheStateBeforeASlip()
+    {
+        const QString name = QStringLiteral("Tool");
+        m_record->setAppName(name);
+        m_record->SetDebugText(0, 0, QStringLiteral("起動時に落ちる\r\n再現手順：メニュー→表示"));
+        m_window->Save1Click();
+        const QByteArray beforeTheSlip = stored(name);
+        m_record->SetDebugText(0, 0, QString());
+        m_window->Save1Click();
+        m_record->AddDebug(0);
+        m_record->SetDebugText(0, 1, QStringLiteral("unsaved typing"));
+
+        m_window->menu->History1->trigger();
+
+        QCOMPARE(m_historyRows.size(), 1);
+        QCOMPARE(m_historyRows.first().section(QStringLiteral(" | "), 1),
+                 QStringLiteral("1 | 1 | %1 バイト | 現在にない内容 1 件、現在だけの内容 2 件")
+                     .arg(beforeTheSlip.size()));
+        const QString copy = broughtBackName(name, m_historyRows.first());
+        QCOMPARE(m_record->AppName(), copy);
+        QCOMPARE(m_window->panelText(6), copy);
+        QCOMPARE(entry(), QStringLiteral("起動時に落ちる\r\n再現手順：メニュー→表示"));
+        QCOMPARE(stored(copy), beforeTheSlip);
+        QVERIFY(stored(name).contains("text0-1=unsaved typing"));
+        QVERIFY(stored(name).contains("text0-0=\r\n"));
+        // The chooser lists both records and nothing of the history.
+        QCOMPARE(m_fileForm->fileNames(),
+                 (QStringList{copy + QStringLiteral(".mod"), name + QStringLiteral(".mod")}));
+        QCOMPARE(files(), (QStringList{copy + QStringLiteral(".mod"), name + QStringLiteral(".mod")}));
+    }
+
+    void historyChoices_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("opened"); // the entry then open; empty: the record stayed
+        QTest::newRow("the newest") << 0 << 1 << "two";
+        QTest::newRow("an older one") << 1 << 1 << "one";
+        QTest::newRow("cancelled") << 0 << 2 << "";
+        QTest::newRow("no row selected") << -1 << 1 << "";
+    }
+    void historyChoices()
+    {
+        QFETCH(int, row);
+        QFETCH(int, result);
+        QFETCH(QString, opened);
+        const QString name = QStringLiteral("Tool");
+        saveInTurn(name, {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+        m_historyRow = row;
+        m_historyResult = result;
+
+        m_window->menu->History1->trigger();
+
+        QCOMPARE(m_historyRows.size(), 2);
+        for (const QString &r : std::as_const(m_historyRows)) {
+            QCOMPARE(r.section(QStringLiteral(" | "), 1, 2), QStringLiteral("1 | 1"));
+            QCOMPARE(r.section(QStringLiteral(" | "), 4),
+                     QStringLiteral("現在にない内容 1 件、現在だけの内容 1 件"));
+        }
+        // Newest first.
+        QVERIFY(m_historyRows.at(0) >= m_historyRows.at(1));
+        if (opened.isEmpty()) {
+            QCOMPARE(m_record->AppName(), name);
+            QCOMPARE(entry(), QStringLiteral("three"));
+            QCOMPARE(files(), QStringList{name + QStringLiteral(".mod")});
+        } else {
+            QCOMPARE(m_record->AppName(), broughtBackName(name, m_historyRows.at(row)));
+            QCOMPARE(entry(), opened);
+        }
+    }
+
+    // The same state brought back twice is one record; once that record has
+    // changed, the next one gets a name of its own.
+    void historyNeverWritesOverARecord()
+    {
+        const QString name = QStringLiteral("Tool");
+        saveInTurn(name, {QStringLiteral("one"), QStringLiteral("two")});
+        m_window->menu->History1->trigger();
+        const QString copy = broughtBackName(name, m_historyRows.first());
+        QCOMPARE(m_record->AppName(), copy);
+
+        m_choice = name + QStringLiteral(".mod");
+        m_chooserResult = 1;
+        m_window->Open2Click();
+        m_window->menu->History1->trigger();
+        QCOMPARE(m_record->AppName(), copy);
+        QCOMPARE(files(), (QStringList{copy + QStringLiteral(".mod"), name + QStringLiteral(".mod")}));
+
+        m_window->Open2Click();
+        TestSupport::writeFile(file(copy), "[debug]\r\ntext0-0=changed by hand\r\n");
+        m_window->menu->History1->trigger();
+        const QString second = copy.chopped(1) + QStringLiteral("-2)");
+        QCOMPARE(m_record->AppName(), second);
+        QCOMPARE(entry(), QStringLiteral("one"));
+        QCOMPARE(stored(copy), QByteArray("[debug]\r\ntext0-0=changed by hand\r\n"));
+    }
+
+    // When the folder takes no new file, the error box says so and the open
+    // record stays open, unsaved changes and all.
+    void historyThatCannotBeBroughtBackSaysWhy()
+    {
+        const QString name = QStringLiteral("Tool");
+        saveInTurn(name, {QStringLiteral("one"), QStringLiteral("two")});
+        m_record->SetDebugText(0, 0, QStringLiteral("unsaved"));
+        if (!TestSupport::lockFolder(m_dir->path())) {
+            TestSupport::unlockFolder(m_dir->path());
+            QSKIP("no way to make a folder refuse new files here");
+        }
+        m_window->menu->History1->trigger();
+        TestSupport::unlockFolder(m_dir->path());
+
+        const QStringList errors = m_prompts.texts(QStringLiteral("error"));
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.first(),
+                 file(broughtBackName(name, m_historyRows.first())) + QStringLiteral(" に書き込めません"));
+        QCOMPARE(m_record->AppName(), name);
+        QCOMPARE(entry(), QStringLiteral("unsaved"));
+        QCOMPARE(files(), QStringList{name + QStringLiteral(".mod")});
+        m_prompts.clear();
     }
 
     // ---- the save no command asks for.

@@ -29,15 +29,16 @@ void writeFile(const QString &path, const QByteArray &bytes);
 bool lockFolder(const QString &folder);
 void unlockFolder(const QString &folder);
 
-// Runs write with files limited to a few bytes, as on a full disk.
-template <typename F> auto withFullDisk(F write)
+// Runs write with files limited to a few bytes (100 unless given), as on a
+// full disk.
+template <typename F> auto withFullDisk(F write, qint64 bytes = 100)
 {
 #ifdef Q_OS_LINUX
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
     rlimit small = saved;
-    small.rlim_cur = 100;
+    small.rlim_cur = rlim_t(bytes);
     setrlimit(RLIMIT_FSIZE, &small);
     const auto result = write();
     setrlimit(RLIMIT_FSIZE, &saved);
