@@ -525,7 +525,7 @@ Result Record::changeRecordFile(const std::function<Result(ProfileFile &)> &chan
         m_known = KnownFile(path, onDisk);
     }
     // Only a safety net: a snapshot that cannot be written stops no save.
-    RecordHistory::keep(path, onDisk, QDateTime::currentDateTime());
+    static_cast<void>(RecordHistory::keep(path, onDisk, QDateTime::currentDateTime()));
     QByteArray written;
     const Result saved = file.save(&written);
     if (saved)

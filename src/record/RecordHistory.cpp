@@ -142,15 +142,15 @@ QList<Snapshot> snapshots(const QString &recordPath)
 Result keep(const QString &recordPath, const QByteArray &oldBytes, const QDateTime &when)
 {
     if (oldBytes.isEmpty())
-        return {};
+        return Result::success();
     const QString folder = folderOf(recordPath);
     const QString cannotKeep =
         QStringLiteral("%1 の履歴を %2 に残せません。").arg(nativePath(recordPath), nativePath(folder));
     if (!QDir().mkpath(folder))
-        return Result::failure(cannotKeep);
+        return Result::cannotWrite(cannotKeep);
     QList<Snapshot> all = snapshots(recordPath);
     if (!all.isEmpty() && holds(all.first().path, oldBytes))
-        return {};
+        return Result::success();
     // Two saves in one millisecond: the later one a millisecond on.
     QDateTime time = when.toUTC();
     for (int tries = 0; tries < 1000 && QFileInfo::exists(QDir(folder).filePath(snapshotName(time))); ++tries)
@@ -167,7 +167,7 @@ Result keep(const QString &recordPath, const QByteArray &oldBytes, const QDateTi
     for (qsizetype i = 0; i < all.size(); ++i)
         if (!keepIt[i])
             QFile::remove(all[i].path);
-    return {};
+    return Result::success();
 }
 
 ResultOf<QList<TVersion>> read(const Snapshot &snapshot, const DateText &dateText)
