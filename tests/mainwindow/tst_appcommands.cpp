@@ -4,6 +4,7 @@
 
 #include "About.h"
 #include "AppInput.h"
+#include "AutoSave.h"
 #include "Cp932.h"
 #include "FileDialog.h"
 #include "MainMenu.h"
@@ -781,7 +782,7 @@ private Q_SLOTS:
         type(QStringLiteral("x"));
         QTest::keyClick(m_window->Document, Qt::Key_Backspace);
         QCOMPARE(entry(), Record::defaultEntryText());
-        QTRY_VERIFY(!m_window->autoSaveTimer()->isActive());
+        QTRY_VERIFY(!m_window->autoSaveTimer()->isActive() && !m_window->autoSaver()->isBusy());
         QTest::qWait(100);
         QCOMPARE(files(), QStringList());
         QCOMPARE(m_prompts.shown().size(), 0);
@@ -793,8 +794,9 @@ private Q_SLOTS:
     {
         const QString failed = file(base) + QStringLiteral(" に書き込めません") +
                                QStringLiteral("\r\n次に記録を変更したとき、もう一度保存します。");
+        // The save is written off the main thread: settled once it has told.
         const auto settle = [this] {
-            QTRY_VERIFY(!m_window->autoSaveTimer()->isActive());
+            QTRY_VERIFY(!m_window->autoSaveTimer()->isActive() && !m_window->autoSaver()->isBusy());
         };
         m_window->setAutoSaveDelays(50, 500);
         TestSupport::writeFile(file(base), "");
