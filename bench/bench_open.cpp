@@ -11,6 +11,7 @@
 // characters, from the call until the box is painted.
 // Each case runs three times, each in a process of its own so that the peak
 // is that case's alone. `bench_open NAME FOLDER` opens FOLDER/NAME.mod once.
+#include "AutoSave.h"
 #include "DateText.h"
 #include "MainForm.h"
 #include "ProcStatus.h"
@@ -26,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -73,10 +75,15 @@ QByteArray fileFor(const QString &kind)
 
 // The peak of the process once the save by itself has written the keys
 // typed into the record's file, in MiB.
-double peakAfterAutoSave(TMainBody &window, const QString &path)
+double peakAfterAutoSave(QApplication &app, TMainBody &window, const QString &path)
 {
     const qint64 size = QFileInfo(path).size();
     window.autoSave();
+    // Written on a thread of its own: done once it has told the window.
+    for (int n = 0; n < 6000 && window.autoSaver()->isBusy(); ++n) {
+        app.processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
     if (QFileInfo(path).size() == size)
         qFatal("the save by itself did not write the keys");
     return ProcStatus::kb("VmHWM") / 1024.0;
@@ -123,7 +130,7 @@ int runOne(QApplication &app, const QString &name, const QString &dir)
 
     const qsizetype shown = window.Document->textLength() - (entry ? keyMs.size() + 1 : 0);
     const double savedPeak =
-        peakAfterAutoSave(window, dir + QLatin1Char('/') + name + QStringLiteral(".mod"));
+        peakAfterAutoSave(app, window, dir + QLatin1Char('/') + name + QStringLiteral(".mod"));
     std::printf("%-6s %10lld %10.0f %10.1f %10.1f %10lld %8.1f %8.1f %8.1f %10.1f\n", qPrintable(kind),
                 static_cast<long long>(fileBytes), ms, before / 1024.0, peak, static_cast<long long>(shown),
                 firstKey, keyMs.at(keyMs.size() / 2), keyMs.last(), savedPeak);

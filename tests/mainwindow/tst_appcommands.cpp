@@ -831,6 +831,20 @@ private Q_SLOTS:
         m_prompts.clear();
     }
 
+    // The save by itself hands its snapshot to a thread of its own and
+    // returns; what is typed after it, saved at the end, is what the file
+    // holds at last.
+    void autoSaveWritesOffTheMainThreadAndTheEndLandsLast()
+    {
+        type(QStringLiteral("first"));
+        m_window->autoSave();
+        QVERIFY(m_window->autoSaver()->isBusy());
+        type(QStringLiteral(" last"));
+        m_window.reset();
+        QVERIFY(stored(base).contains("first last"));
+        QCOMPARE(m_prompts.shown().size(), 0);
+    }
+
     // A change made elsewhere meets the save by itself: the other version is
     // kept beside the file, and that is said once.
     void autoSaveKeepsAChangeMadeElsewhere()

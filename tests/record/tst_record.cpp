@@ -13,6 +13,8 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -1001,9 +1003,83 @@ private Q_SLOTS:
         QVERIFY(r->SaveRecord());
 
         QCOMPARE(keptSpy.count(), 1);
-        const QStringList copies = QDir(m_dir->path()).entryList({name + QStringLiteral(" (*).mod")}, QDir::Files);
+        const QStringList copies =
+            QDir(m_dir->path()).entryList({name + QStringLiteral(" (*).mod")}, QDir::Files);
         QCOMPARE(copies.size(), 1);
         QCOMPARE(TestSupport::readFile(m_dir->filePath(copies.first())), bytes);
+    }
+
+    // A snapshot written after a later save or snapshot writes nothing: the
+    // newest state stays in the file, whatever order the writes come in.
+    void anOlderSnapshotNeverLandsAfterANewerSave_data()
+    {
+        QTest::addColumn<QString>("newer");
+        QTest::newRow("a save") << "save";
+        QTest::newRow("a later snapshot") << "snapshot";
+        QTest::newRow("a save of the information") << "information";
+    }
+    void anOlderSnapshotNeverLandsAfterANewerSave()
+    {
+        QFETCH(QString, newer);
+        const auto r = makeRecord();
+        r->setAppName(QStringLiteral("Tool"));
+        r->SetDebugText(0, 0, QStringLiteral("older"));
+        const Record::Snapshot older = r->snapshot();
+        r->SetDebugText(0, 0, QStringLiteral("newer"));
+        if (newer == QLatin1String("save")) {
+            QVERIFY(r->SaveRecord());
+        } else if (newer == QLatin1String("snapshot")) {
+            const std::optional<Result> saved = r->saveSnapshot(r->snapshot());
+            QVERIFY(saved && *saved);
+        } else {
+            // Writes the information only: the older snapshot still has to land.
+            QVERIFY(r->changeRecordFile([](ProfileFile &file) {
+                return file.setText(QStringLiteral("application"), QStringLiteral("creator"),
+                                    QStringLiteral("me"))
+                           ? Result::success()
+                           : Result::failure(QStringLiteral("cannot"));
+            }));
+        }
+
+        const std::optional<Result> late = r->saveSnapshot(older);
+
+        const QByteArray after = TestSupport::readFile(pathOf(QStringLiteral("Tool")));
+        if (newer == QLatin1String("information")) {
+            QVERIFY(late && *late);
+            QVERIFY2(after.contains("text0-0=older\r\n") && after.contains("creator=me\r\n"), after);
+        } else {
+            QVERIFY(!late);
+            QVERIFY2(after.contains("text0-0=newer\r\n"), after);
+        }
+    }
+
+    // A snapshot holds the record as it was taken, written on another thread
+    // while the record changes on: none of the later changes is in the file,
+    // and the record keeps every one of them.
+    void aSnapshotWrittenOnAnotherThreadHoldsTheRecordAsTaken()
+    {
+        const auto r = makeRecord();
+        r->setAppName(QStringLiteral("Tool"));
+        for (int i = 1; i < 100; ++i)
+            r->AddVersion(1, 0, i, 0);
+        for (int i = 0; i < 100; ++i)
+            r->SetDebugText(i, 0, QStringLiteral("taken %1 ").arg(i).repeated(200));
+        const QList<TVersion> taken = r->Versions();
+        const Record::Snapshot snapshot = r->snapshot();
+        std::optional<Result> saved;
+        std::thread writer([&] { saved = r->saveSnapshot(snapshot); });
+        for (int round = 0; round < 20; ++round)
+            for (int i = 0; i < 100; ++i)
+                r->ReplaceInDebugText(i, 0, 0, 5, QStringLiteral("later"));
+        r->AddVersion(9, 9, 9, 9);
+        writer.join();
+
+        QVERIFY(saved && *saved);
+        const auto reread = makeRecord();
+        QVERIFY(reread->LoadRecord(QStringLiteral("Tool")));
+        QCOMPARE(reread->Versions(), taken);
+        QCOMPARE(r->Versions().size(), 101);
+        QVERIFY(r->Versions().at(99).Debugs.at(0).Text.startsWith(QStringLiteral("later")));
     }
 
     // A record converted to UTF-8 elsewhere opens with its text, and its
