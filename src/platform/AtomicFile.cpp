@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 
+#include <cstdio>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -51,13 +53,18 @@ bool keep(const QString &path, const QByteArray &old, const QByteArray &data)
 {
     if (!QDir().mkpath(keptCopyFolder()))
         return false;
-    QFile copy(keptCopyPath(path));
+    // Written under another name and renamed once whole: a copy cut short
+    // by a crash is never found, and never offered back over a whole file.
+    const QString keptPath = keptCopyPath(path);
+    QFile copy(keptPath + QStringLiteral(".part"));
     if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     const QByteArray head = keptMagic + QFileInfo(path).absoluteFilePath().toUtf8() + '\n' +
                             QByteArray::number(data.size()) + '\n' + hashOf(data) + '\n';
-    const bool kept = copy.write(head) == head.size() && copy.write(old) == old.size() && syncFile(copy);
+    bool kept = copy.write(head) == head.size() && copy.write(old) == old.size() && syncFile(copy);
     copy.close();
+    kept = kept && ::rename(QFile::encodeName(copy.fileName()).constData(),
+                            QFile::encodeName(keptPath).constData()) == 0;
     if (kept)
         syncFolder(keptCopyFolder());
     else
@@ -106,16 +113,29 @@ bool isProtected(const QFileInfo &info)
     return !info.isFile() || !info.isWritable() || !info.permission(QFile::WriteOwner);
 }
 
-Outcome writeFile(const QString &path, const QByteArray &data)
+Outcome writeFile(const QString &path, const Producer &data)
 {
     const QFileInfo info(path);
     const bool exists = info.exists();
     if (exists && isProtected(info))
         return Outcome::CannotCreate;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return exists ? writeInPlace(path, data) : Outcome::CannotCreate;
-    if (!writeAll(file, data)) {
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (!exists)
+            return Outcome::CannotCreate;
+        // The old bytes go back should the write fail: the new ones are
+        // gathered first.
+        QByteArray whole;
+        data([&whole](QByteArrayView piece) {
+            whole.append(piece);
+            return true;
+        });
+        return writeInPlace(path, whole);
+    }
+    const bool written = data([&file](QByteArrayView piece) {
+        return file.write(piece.data(), piece.size()) == piece.size();
+    });
+    if (!written || !file.flush()) {
         file.cancelWriting();
         return Outcome::WriteFailed;
     }
@@ -134,6 +154,12 @@ bool canWrite(const QString &path)
 }
 
 Result write(const QString &path, const QByteArray &data, const Messages &failure)
+{
+    return write(
+        path, [&data](const Put &put) { return put(data); }, failure);
+}
+
+Result write(const QString &path, const Producer &data, const Messages &failure)
 {
     switch (writeFile(path, data)) {
     case Outcome::Written:

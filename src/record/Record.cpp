@@ -492,6 +492,7 @@ Record::FileChange Record::changeFile(const QString &name,
     const QString path = recordPath(name);
     // Everything is written into the document first and the file replaced in
     // one step, so a value that cannot be written leaves the old file whole.
+    const FileIdentity read = FileIdentity::of(path);
     ProfileFile file(path);
     if (!file.load())
         return {Result::failure(ProfileFile::cannotWrite(path)), path, {}};
@@ -499,7 +500,7 @@ Record::FileChange Record::changeFile(const QString &name,
     if (Result changed = change(file); !changed)
         return {changed, path, {}};
     if (!file.isModified()) {
-        m_known = KnownFile(path, onDisk);
+        m_known = KnownFile(path, onDisk, read);
         return {{}, path, {}};
     }
     FileChange done{{}, path, {}};
@@ -513,16 +514,16 @@ Record::FileChange Record::changeFile(const QString &name,
             return {copied, path, {}};
         // The other version is safe now: should the write below fail, the
         // next try does not keep it once more.
-        m_known = KnownFile(path, onDisk);
+        m_known = KnownFile(path, onDisk, read);
         done.kept = kept;
     }
     // The last moment the file holds onDisk: what it held before this save
     // is known here, and the file is replaced next. This may run on a
     // worker thread.
-    QByteArray written;
-    done.result = file.save(&written);
+    KnownFile::Digest written;
+    done.result = file.save([&written](QByteArrayView block) { written.add(block); });
     if (done.result)
-        m_known = KnownFile(path, written);
+        m_known = KnownFile(path, written, FileIdentity::of(path));
     return done;
 }
 
@@ -612,6 +613,7 @@ Result Record::LoadRecord(const QString &name)
         return named;
     // Read while no save writes the file, so what it held is what is known.
     std::unique_lock lock(m_writing);
+    const FileIdentity read = FileIdentity::of(recordPath(name));
     ProfileFile file(recordPath(name));
     if (Result loaded = file.load(); !loaded)
         return loaded;
@@ -621,7 +623,7 @@ Result Record::LoadRecord(const QString &name)
     m_versions = std::move(versions);
     m_fresh.reset();
     m_appName = name;
-    m_known = KnownFile(file.path(), file.readBytes());
+    m_known = KnownFile(file.path(), file.readBytes(), read);
     lock.unlock();
     Q_EMIT replaced();
     return {};

@@ -565,7 +565,7 @@ private Q_SLOTS:
                 ++whole;
             } else {
                 QCOMPARE(copies.first().recordPath, QFileInfo(path).absoluteFilePath());
-                QVERIFY(copies.first().bytes == before);
+                QVERIFY2(copies.first().bytes == before, qPrintable(QStringLiteral("round %1 copy %2 written %3 now %4").arg(kill).arg(copies.first().bytes.size()).arg(copies.first().writtenSize).arg(now.size())));
                 ++offered;
             }
             for (const AtomicFile::KeptCopy &copy : copies)
