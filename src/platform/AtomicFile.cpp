@@ -38,8 +38,9 @@ QString keptCopyPath(const QString &path)
 {
     const QByteArray key = QFileInfo(path).absoluteFilePath().toUtf8();
     return QDir(keptCopyFolder())
-        .filePath(QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(32)) +
-                  QStringLiteral(".kept"));
+        .filePath(
+            QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(32)) +
+            QStringLiteral(".kept"));
 }
 
 // The old bytes, safe on the disk before the file is cut: a crash in the
@@ -94,9 +95,7 @@ Outcome writeInPlace(const QString &path, const QByteArray &data)
     // No write in place without the old bytes safe elsewhere.
     if (!keep(path, old, data))
         return Outcome::WriteFailed;
-    auto forget = qScopeGuard([&path] {
-        QFile::remove(keptCopyPath(path));
-    });
+    auto forget = qScopeGuard([&path] { QFile::remove(keptCopyPath(path)); });
     if (!file.resize(0) || !file.seek(0))
         return Outcome::CannotCreate;
     if (writeAll(file, data) && syncFile(file))
@@ -132,9 +131,8 @@ Outcome writeFile(const QString &path, const Producer &data)
         });
         return writeInPlace(path, whole);
     }
-    const bool written = data([&file](QByteArrayView piece) {
-        return file.write(piece.data(), piece.size()) == piece.size();
-    });
+    const bool written = data(
+        [&file](QByteArrayView piece) { return file.write(piece.data(), piece.size()) == piece.size(); });
     if (!written || !file.flush()) {
         file.cancelWriting();
         return Outcome::WriteFailed;
@@ -192,7 +190,10 @@ QList<KeptCopy> keptCopies(const QString &folder)
         const QString path = QString::fromUtf8(file.readLine()).chopped(1);
         if (QFileInfo(path).absolutePath() != where)
             continue;
-        KeptCopy copy{info.absoluteFilePath(), path, {}, file.readLine().trimmed().toLongLong(),
+        KeptCopy copy{info.absoluteFilePath(),
+                      path,
+                      {},
+                      file.readLine().trimmed().toLongLong(),
                       file.readLine().trimmed()};
         copy.bytes = file.readAll();
         found.append(copy);

@@ -11,12 +11,16 @@ FileIdentity FileIdentity::of(const QString &path)
 {
     FileIdentity id;
 #ifdef Q_OS_UNIX
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return id;
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    const auto ns = [](const timespec &t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    const auto ns = [](const timespec &t) {
+        return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    };
     id.known = true;
     id.device = quint64(st.st_dev);
     id.inode = quint64(st.st_ino);

@@ -1,6 +1,7 @@
 #include "Record.h"
 
 #include "Cp932.h"
+#include "KnownFile.h"
 #include "ProfileFile.h"
 #include "TestSupport.h"
 
@@ -1080,6 +1081,33 @@ private Q_SLOTS:
         QCOMPARE(reread->Versions(), taken);
         QCOMPARE(r->Versions().size(), 101);
         QVERIFY(r->Versions().at(99).Debugs.at(0).Text.startsWith(QStringLiteral("later")));
+    }
+
+    // The digest of a file written block by block is that of its bytes read
+    // whole, however the blocks are cut: the same bytes are no change, one
+    // byte other is one.
+    void aDigestTakenInPiecesIsThatOfTheWhole_data()
+    {
+        QTest::addColumn<int>("piece");
+        for (int piece : {1, 1000, 65535, 65536, 65537, 300000})
+            QTest::newRow(qPrintable(QString::number(piece))) << piece;
+    }
+    void aDigestTakenInPiecesIsThatOfTheWhole()
+    {
+        QFETCH(int, piece);
+        QByteArray bytes(300000, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 7 % 251);
+        KnownFile::Digest digest;
+        for (qsizetype at = 0; at < bytes.size(); at += piece)
+            digest.add(QByteArrayView(bytes).sliced(at, std::min<qsizetype>(piece, bytes.size() - at)));
+        const QString path = pathOf(QStringLiteral("Tool"));
+        const KnownFile known(path, digest, FileIdentity());
+
+        QVERIFY(!known.changedElsewhere(path, bytes));
+        QByteArray other = bytes;
+        other[qsizetype(piece) % other.size()] ^= 1;
+        QVERIFY(known.changedElsewhere(path, other));
     }
 
     // A record converted to UTF-8 elsewhere opens with its text, and its
