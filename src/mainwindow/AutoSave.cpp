@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <utility>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 const QString retryText = QStringLiteral("\r\n次に記録を変更したとき、もう一度保存します。");
@@ -107,6 +111,12 @@ void AutoSave::run()
             snapshot = std::move(*m_waiting);
             m_waiting.reset();
         }
+#ifdef __GLIBC__
+        // This thread allocates from a heap of its own: what the main
+        // thread freed (the file it opened) goes back to the system first,
+        // or the process would hold both at the peak of a large save.
+        malloc_trim(0);
+#endif
         const std::optional<Result> saved = m_record.saveSnapshot(snapshot);
         // Told on this object's thread, where the boxes are.
         QMetaObject::invokeMethod(
