@@ -492,6 +492,7 @@ Record::FileChange Record::changeFile(const QString &name,
     const QString path = recordPath(name);
     // Everything is written into the document first and the file replaced in
     // one step, so a value that cannot be written leaves the old file whole.
+    // The identity comes before the read: a write after it moves the times.
     const FileIdentity read = FileIdentity::of(path);
     ProfileFile file(path);
     if (!file.load())
@@ -613,7 +614,7 @@ Result Record::LoadRecord(const QString &name)
         return named;
     // Read while no save writes the file, so what it held is what is known.
     std::unique_lock lock(m_writing);
-    const FileIdentity read = FileIdentity::of(recordPath(name));
+    const FileIdentity read = FileIdentity::of(recordPath(name)); // before the read, as a save takes it
     ProfileFile file(recordPath(name));
     if (Result loaded = file.load(); !loaded)
         return loaded;
