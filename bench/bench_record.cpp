@@ -12,7 +12,10 @@
 //
 // The save by itself of 10,000 entries (1.1 MB), measured 2026-12-16 on the
 // shared 2-core machine at a load average under 1, best of 9 rounds, three
-// runs: 7.5, 6.9 and 7.1 ms.
+// runs: 7.5, 6.9 and 7.1 ms. Its cost on the main thread since it is
+// written on a thread of its own, measured 2027-01-04 at a load average
+// about 2, three runs: 0.020, 0.019 and 0.020 ms at 10,000 entries, 0.365,
+// 0.400 and 0.347 ms at 100,000 (the write itself 108-115 ms there).
 #include "AutoSave.h"
 #include "BenchRecords.h"
 #include "DateText.h"
