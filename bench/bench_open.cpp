@@ -2,7 +2,7 @@
 // the memo painted, the peak memory of the process, and the time of a key
 // typed at the end of the text until the entry holds it and the memo is
 // painted (the first key, and the median and the slowest of the next 20),
-// for
+// and the peak again once the save by itself has written those keys, for
 //   line:  one entry whose text is a 10 MB line without a blank,
 //   kana:  the same in kana, two bytes each,
 //   lines: one entry of 2 million short lines, 10 MB in the file,
@@ -11,6 +11,7 @@
 // characters, from the call until the box is painted.
 // Each case runs three times, each in a process of its own so that the peak
 // is that case's alone. `bench_open NAME FOLDER` opens FOLDER/NAME.mod once.
+#include "AutoSave.h"
 #include "DateText.h"
 #include "MainForm.h"
 #include "ProcStatus.h"
@@ -26,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -71,6 +73,22 @@ QByteArray fileFor(const QString &kind)
            line + QByteArrayLiteral("\r\ndate0-0=2026/12/16\r\n");
 }
 
+// The peak of the process once the save by itself has written the keys
+// typed into the record's file, in MiB.
+double peakAfterAutoSave(QApplication &app, TMainBody &window, const QString &path)
+{
+    const qint64 size = QFileInfo(path).size();
+    window.autoSave();
+    // Written on a thread of its own: done once it has told the window.
+    for (int n = 0; n < 6000 && window.autoSaver()->isBusy(); ++n) {
+        app.processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    if (QFileInfo(path).size() == size)
+        qFatal("the save by itself did not write the keys");
+    return ProcStatus::kb("VmHWM") / 1024.0;
+}
+
 int runOne(QApplication &app, const QString &name, const QString &dir)
 {
     const QString kind = name.section(QLatin1Char('-'), 0, 0);
@@ -111,9 +129,11 @@ int runOne(QApplication &app, const QString &name, const QString &dir)
     std::sort(keyMs.begin(), keyMs.end());
 
     const qsizetype shown = window.Document->textLength() - (entry ? keyMs.size() + 1 : 0);
-    std::printf("%-6s %10lld %10.0f %10.1f %10.1f %10lld %8.1f %8.1f %8.1f\n", qPrintable(kind),
+    const double savedPeak =
+        peakAfterAutoSave(app, window, dir + QLatin1Char('/') + name + QStringLiteral(".mod"));
+    std::printf("%-6s %10lld %10.0f %10.1f %10.1f %10lld %8.1f %8.1f %8.1f %10.1f\n", qPrintable(kind),
                 static_cast<long long>(fileBytes), ms, before / 1024.0, peak, static_cast<long long>(shown),
-                firstKey, keyMs.at(keyMs.size() / 2), keyMs.last());
+                firstKey, keyMs.at(keyMs.size() / 2), keyMs.last(), savedPeak);
     return 0;
 }
 
@@ -159,8 +179,8 @@ int main(int argc, char **argv)
             qFatal("cannot write the files");
     }
 
-    std::printf("%-6s %10s %10s %10s %10s %10s %8s %8s %8s\n", "case", "file bytes", "open ms", "MiB before",
-                "peak MiB", "memo chars", "key 1 ms", "median", "slowest");
+    std::printf("%-6s %10s %10s %10s %10s %10s %8s %8s %8s %10s\n", "case", "file bytes", "open ms",
+                "MiB before", "peak MiB", "memo chars", "key 1 ms", "median", "slowest", "saved MiB");
     std::fflush(stdout);
     for (const char *kind : {"line", "kana", "lines", "blank"}) {
         for (int run = 0; run < 3; ++run) {

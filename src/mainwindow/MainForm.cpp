@@ -2,6 +2,7 @@
 
 #include "About.h"
 #include "AppInput.h"
+#include "AutoSave.h"
 #include "CalDialog.h"
 #include "FileDialog.h"
 #include "HistoryDialog.h"
@@ -72,14 +73,8 @@ const QString unregisterQuestion =
     QStringLiteral("このアプリケーションをスタートアップから削除します。\r\nよろしいですか？");
 const QString unregistered = QStringLiteral("削除しました。\r\n");
 const QString unregisterFailed = QStringLiteral("削除に失敗しました。\r\n登録されていないかもしれません。");
-const QString autoSaveRetry = QStringLiteral("\r\n次に記録を変更したとき、もう一度保存します。");
 const QString keptOtherVersion =
     QStringLiteral("%1 はこのプログラムの外で変更されていました。\r\nその内容は %2 に残しました。");
-
-// A save two seconds after the first change still waiting, typing or not:
-// a crash loses at most those two seconds.
-constexpr int autoSaveDelayMs = 2000;
-constexpr int autoSaveLatestMs = 2000;
 
 // The application name of a chosen record file: the file name without its
 // folder and without the last dot and what follows it.
@@ -183,12 +178,7 @@ TMainBody::TMainBody(Record &record, Prompts &prompts, QWidget *parent)
     Timer1->setInterval(10);
     Timer1->start();
 
-    m_autoSave = new QTimer(this);
-    m_autoSave->setObjectName(QStringLiteral("autoSave"));
-    m_autoSave->setSingleShot(true);
-    setAutoSaveDelays(autoSaveDelayMs, autoSaveLatestMs);
-    connect(m_autoSave, &QTimer::timeout, this, &TMainBody::autoSave);
-    connect(&m_record, &Record::changed, this, &TMainBody::scheduleAutoSave);
+    m_autoSave = new AutoSave(m_record, m_prompts, this);
     connect(&m_record, &Record::keptOtherVersion, this, [this](const QString &file, const QString &copy) {
         m_prompts.notice(keptOtherVersion.arg(file, copy));
     });
@@ -417,34 +407,25 @@ void TMainBody::connectMainMenu()
 
 bool TMainBody::shown(const Result &saved)
 {
-    m_saveFailureShown = !saved.ok;
-    if (saved)
-        m_autoSave->stop();
-    else
+    m_autoSave->commandSaved(saved);
+    if (!saved)
         m_prompts.error(saved.error);
     return saved.ok;
 }
 
 void TMainBody::setAutoSaveDelays(int afterLastChangeMs, int latestMs)
 {
-    m_autoSaveDelay = afterLastChangeMs;
-    m_autoSaveLatest = latestMs;
+    m_autoSave->setDelays(afterLastChangeMs, latestMs);
 }
 
-void TMainBody::scheduleAutoSave()
+QTimer *TMainBody::autoSaveTimer() const
 {
-    if (!m_autoSave->isActive())
-        m_unsavedSince.start();
-    const qint64 latest = m_autoSaveLatest - m_unsavedSince.elapsed();
-    m_autoSave->start(int(std::clamp<qint64>(latest, 0, m_autoSaveDelay)));
+    return m_autoSave->timer();
 }
 
 void TMainBody::autoSave()
 {
-    const Result saved = m_record.SaveUnlessUntouched();
-    const bool alreadyShown = std::exchange(m_saveFailureShown, !saved.ok);
-    if (!saved && !alreadyShown)
-        m_prompts.error(saved.error + autoSaveRetry);
+    m_autoSave->save();
 }
 
 void TMainBody::Open2Click()

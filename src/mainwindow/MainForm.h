@@ -5,7 +5,6 @@
 #include "EntryTextSync.h"
 #include "MemoEdit.h"
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QtGlobal>
 
@@ -14,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class AutoSave;
 class Prompts;
 class QAction;
 class QComboBox;
@@ -121,9 +121,10 @@ public:
 
     // The save that no command asks for runs this long after the last
     // change of the record, but no later than latestMs after the first one
-    // still waiting (2 and 10 seconds unless set; tests shorten them).
+    // still waiting (2 and 2 seconds unless set; tests shorten them).
     void setAutoSaveDelays(int afterLastChangeMs, int latestMs);
-    QTimer *autoSaveTimer() const { return m_autoSave; }
+    QTimer *autoSaveTimer() const;
+    AutoSave *autoSaver() const { return m_autoSave; }
 
     QWidget *Panel1;
     QLabel *Label2;
@@ -159,8 +160,9 @@ public Q_SLOTS:
     void DocumentChange(qsizetype at, qsizetype removed, const QString &added);
     void Button1Click();
     void Button2Click();
-    // Saves the record when a change waits for it. A failure is shown once,
-    // until a save succeeds again; the next change tries again.
+    // Has the record saved when a change waits for it, off this thread. A
+    // failure is shown once, until a save succeeds again; the next change
+    // tries again.
     void autoSave();
 
     void AddVerClick();
@@ -208,7 +210,6 @@ private:
     void connectMainMenu();
     // Shows the error box of a failed save; true when the record is safe.
     bool shown(const Result &saved);
-    void scheduleAutoSave();
 
     // The selected version and entry; -1 when there is none.
     int versionIndex() const;
@@ -233,9 +234,5 @@ private:
     std::unique_ptr<ReportCommands> m_report;
     SearchPanel *m_searchPanel = nullptr;
     QAction *m_find = nullptr;
-    QTimer *m_autoSave;
-    int m_autoSaveDelay;
-    int m_autoSaveLatest;
-    QElapsedTimer m_unsavedSince; // the first change the file does not hold yet
-    bool m_saveFailureShown = false;
+    AutoSave *m_autoSave;
 };

@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 
+#include <cstdio>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -104,16 +106,28 @@ bool isProtected(const QFileInfo &info)
     return !info.isFile() || !info.isWritable() || !info.permission(QFile::WriteOwner);
 }
 
-Outcome writeFile(const QString &path, const QByteArray &data)
+Outcome writeFile(const QString &path, const Producer &data)
 {
     const QFileInfo info(path);
     const bool exists = info.exists();
     if (exists && isProtected(info))
         return Outcome::CannotCreate;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return exists ? writeInPlace(path, data) : Outcome::CannotCreate;
-    if (!writeAll(file, data)) {
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (!exists)
+            return Outcome::CannotCreate;
+        // The old bytes go back should the write fail: the new ones are
+        // gathered first.
+        QByteArray whole;
+        data([&whole](QByteArrayView piece) {
+            whole.append(piece);
+            return true;
+        });
+        return writeInPlace(path, whole);
+    }
+    const bool written = data(
+        [&file](QByteArrayView piece) { return file.write(piece.data(), piece.size()) == piece.size(); });
+    if (!written || !file.flush()) {
         file.cancelWriting();
         return Outcome::WriteFailed;
     }
@@ -132,6 +146,12 @@ bool canWrite(const QString &path)
 }
 
 Result write(const QString &path, const QByteArray &data, const Messages &failure)
+{
+    return write(
+        path, [&data](const Put &put) { return put(data); }, failure);
+}
+
+Result write(const QString &path, const Producer &data, const Messages &failure)
 {
     switch (writeFile(path, data)) {
     case Outcome::Written:

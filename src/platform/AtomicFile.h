@@ -3,8 +3,11 @@
 #include "Result.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
+
+#include <functional>
 
 // The one way the program writes a whole file: the record files, the
 // settings, the report file and the autostart entry.
@@ -35,6 +38,14 @@ struct Messages
 Result write(const QString &path, const QByteArray &data, const Messages &failure);
 // The same with one message for either failure.
 Result write(const QString &path, const QByteArray &data, const QString &failure);
+
+// Gives the bytes of a file in pieces to put, in order, and stops with false
+// when put does; true when every piece went. Called again for every write.
+using Put = std::function<bool(QByteArrayView)>;
+using Producer = std::function<bool(const Put &put)>;
+// The same write with data given in pieces, so that a large file need not
+// be in memory whole; only a write in place gathers it first.
+Result write(const QString &path, const Producer &data, const Messages &failure);
 
 // The in-place write keeps the file's old bytes here ($XDG_STATE_HOME/quillbar,
 // by default ~/.local/state/quillbar), synced, until the new ones are synced:

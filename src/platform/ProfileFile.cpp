@@ -510,11 +510,14 @@ QByteArray ProfileFile::bytes() const
     return m_bom ? utf8Bom + body : body;
 }
 
-Result ProfileFile::save(QByteArray *written)
+Result ProfileFile::save(const Written &written)
 {
     if (!m_modified) {
         if (written)
-            *written = bytes();
+            writeTo([&written](QByteArrayView block) {
+                written(block);
+                return true;
+            });
         return Result::success();
     }
     const Result saved = writeAtomically(written);
@@ -533,15 +536,48 @@ Result ProfileFile::update(const QString &path, const std::function<Result(Profi
     return file.save();
 }
 
-Result ProfileFile::writeAtomically(QByteArray *written) const
+Result ProfileFile::writeAtomically(const Written &written) const
 {
     // A file we could not read is never replaced by what we made of it.
     if (!m_loaded)
         return Result::cannotWrite(cannotWrite(m_path));
-    const QByteArray out = bytes();
-    if (Result saved = AtomicFile::write(m_path, out, cannotWrite(m_path)); !saved)
-        return saved;
-    if (written)
-        *written = out;
-    return Result::success();
+    return AtomicFile::write(
+        m_path,
+        [&](const AtomicFile::Put &put) {
+            return writeTo([&](QByteArrayView block) {
+                if (written)
+                    written(block);
+                return put(block);
+            });
+        },
+        AtomicFile::Messages{cannotWrite(m_path), cannotWrite(m_path)});
+}
+
+bool ProfileFile::writeTo(const std::function<bool(QByteArrayView)> &put) const
+{
+    // Lines are gathered into blocks so the file is not written a line at a
+    // time; a line longer than a block goes on its own.
+    constexpr qsizetype blockBytes = 64 * 1024;
+    QByteArray block;
+    block.reserve(blockBytes);
+    const auto flush = [&] {
+        const bool ok = block.isEmpty() || put(block);
+        block.resize(0);
+        return ok;
+    };
+    const auto add = [&](QByteArrayView bytes) {
+        if (block.size() + bytes.size() > blockBytes && !flush())
+            return false;
+        if (bytes.size() >= blockBytes)
+            return put(bytes);
+        block.append(bytes);
+        return true;
+    };
+    if (m_bom && !add(utf8Bom))
+        return false;
+    for (const Section &section : m_sections)
+        for (const Line &line : section.lines)
+            if (!add(line.text()) || !add(lineEnds[line.end]))
+                return false;
+    return flush();
 }

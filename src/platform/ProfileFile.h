@@ -99,9 +99,12 @@ public:
     // Writes the document back atomically (the file is either wholly old or
     // wholly new) when it was modified. A read-only file is not replaced, nor
     // an existing file that load() could not read. A failure leaves the file on
-    // disk as it was, with the message "<path> に書き込めません". written,
-    // when given, receives the bytes the file holds after a success.
-    Result save(QByteArray *written = nullptr);
+    // disk as it was, with the message "<path> に書き込めません". The bytes go
+    // to the disk in blocks, never made whole in memory; written, when
+    // given, sees each block as it goes (and the document's bytes when
+    // nothing was to be written), to be trusted only after a success.
+    using Written = std::function<void(QByteArrayView)>;
+    Result save(const Written &written = {});
     // Loads the file at path, lets change write into it, then saves it. A
     // file that cannot be read, or a change that fails, writes nothing.
     static Result update(const QString &path, const std::function<Result(ProfileFile &)> &change);
@@ -170,7 +173,10 @@ private:
                                               QByteArray &scratch) const;
     void write(const QByteArray &section, const QByteArray &key, const QByteArray &value);
     void addSection(const QByteArray &section, const QByteArray &key, const QByteArray &value);
-    Result writeAtomically(QByteArray *written = nullptr) const;
+    Result writeAtomically(const Written &written) const;
+    // Gives the bytes of the document to put in blocks of some tens of
+    // kilobytes; false as soon as put fails.
+    bool writeTo(const std::function<bool(QByteArrayView)> &put) const;
 
     QString m_path;
     QByteArray m_content; // the bytes read, viewed by the lines

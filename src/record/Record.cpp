@@ -405,8 +405,11 @@ void Record::ResetRecord()
 {
     m_versions = {newVersion(defaultVersionName, today())};
     m_fresh = m_versions;
-    // Whatever a file of the name holds now is no one else's later change.
-    m_known = KnownFile::onDisk(recordPath());
+    {
+        // Whatever a file of the name holds now is no one else's later change.
+        const std::lock_guard lock(m_writing);
+        m_known = KnownFile::onDisk(recordPath());
+    }
     Q_EMIT replaced();
 }
 
@@ -486,8 +489,46 @@ void Record::ReplaceInDebugText(int i, int j, qsizetype from, qsizetype length, 
 
 Result Record::SaveRecord(const std::function<void(ProfileFile &)> &alsoWrite) const
 {
-    return changeRecordFile([&](ProfileFile &file) {
-        if (!writeRecord(file, m_versions))
+    const Snapshot now = snapshot();
+    FileChange change;
+    {
+        const std::lock_guard lock(m_writing);
+        m_landed = now.generation;
+        change = writeSnapshot(now, alsoWrite);
+    }
+    return told(change);
+}
+
+Record::Snapshot Record::snapshot() const
+{
+    return Snapshot{m_versions, m_appName, ++m_generation};
+}
+
+std::optional<Result> Record::saveSnapshot(const Snapshot &snapshot) const
+{
+    FileChange change;
+    {
+        const std::lock_guard lock(m_writing);
+        if (snapshot.generation <= m_landed)
+            return std::nullopt;
+        m_landed = snapshot.generation;
+        change = writeSnapshot(snapshot, {});
+    }
+    return told(change);
+}
+
+void Record::supersedeSnapshots() const
+{
+    const quint64 now = ++m_generation;
+    const std::lock_guard lock(m_writing);
+    m_landed = now;
+}
+
+Record::FileChange Record::writeSnapshot(const Snapshot &snapshot,
+                                         const std::function<void(ProfileFile &)> &alsoWrite) const
+{
+    return changeFile(snapshot.appName, [&](ProfileFile &file) {
+        if (!writeRecord(file, snapshot.versions))
             return Result::failure(Result::Kind::cannotEncode, ProfileFile::cannotWrite(file.path()));
         if (alsoWrite)
             alsoWrite(file);
@@ -497,42 +538,66 @@ Result Record::SaveRecord(const std::function<void(ProfileFile &)> &alsoWrite) c
 
 Result Record::changeRecordFile(const std::function<Result(ProfileFile &)> &change) const
 {
-    if (Result named = checkName(m_appName); !named)
-        return named;
-    const QString path = recordPath();
+    FileChange changed;
+    {
+        const std::lock_guard lock(m_writing);
+        changed = changeFile(m_appName, change);
+    }
+    return told(changed);
+}
+
+Result Record::told(const FileChange &change) const
+{
+    // Said once the file is free again: the notice may wait for the user.
+    if (!change.kept.isEmpty())
+        Q_EMIT keptOtherVersion(nativePath(change.path), nativePath(change.kept));
+    return change.result;
+}
+
+Record::FileChange Record::changeFile(const QString &name,
+                                      const std::function<Result(ProfileFile &)> &change) const
+{
+    if (Result named = checkName(name); !named)
+        return {named, {}, {}};
+    const QString path = recordPath(name);
     // Everything is written into the document first and the file replaced in
     // one step, so a value that cannot be written leaves the old file whole.
+    // The identity comes before the read: a write after it moves the times.
+    const FileIdentity read = FileIdentity::of(path);
     ProfileFile file(path);
     if (Result loaded = file.load(); !loaded)
-        return loaded;
+        return {loaded, path, {}};
     const QByteArray onDisk = file.readBytes();
     if (Result changed = change(file); !changed)
-        return changed;
+        return {changed, path, {}};
     if (!file.isModified()) {
-        m_known = KnownFile(path, onDisk);
-        return Result::success();
+        m_known = KnownFile(path, onDisk, read);
+        return {Result::success(), path, {}};
     }
-    QString kept;
+    FileChange done{Result::success(), path, {}};
     if (m_known.changedElsewhere(path, onDisk)) {
-        kept = stampedCopyPath(QFileInfo(path).path(), m_appName, QLatin1String(" ("), QLatin1String(")"));
+        const QString kept =
+            stampedCopyPath(QFileInfo(path).path(), name, QLatin1String(" ("), QLatin1String(")"));
         const QString notKept = QStringLiteral("%1 はこのプログラムの外で変更されています。その内容を %2 "
                                                "に残せないため、保存しませんでした。")
                                     .arg(nativePath(path), nativePath(kept));
         if (Result copied = AtomicFile::write(kept, onDisk, notKept); !copied)
-            return copied;
+            return {copied, path, {}};
         // The other version is safe now: should the write below fail, the
         // next try does not keep it once more.
-        m_known = KnownFile(path, onDisk);
+        m_known = KnownFile(path, onDisk, read);
+        done.kept = kept;
     }
-    // Only a safety net: a snapshot that cannot be written stops no save.
+    // The last moment the file holds onDisk: what it held before this save
+    // is known here, and the file is replaced next. This may run on a
+    // worker thread. The history is only a safety net: a snapshot that
+    // cannot be written stops no save.
     static_cast<void>(RecordHistory::keep(path, onDisk, QDateTime::currentDateTime()));
-    QByteArray written;
-    const Result saved = file.save(&written);
-    if (saved)
-        m_known = KnownFile(path, written);
-    if (!kept.isEmpty())
-        Q_EMIT keptOtherVersion(nativePath(path), nativePath(kept));
-    return saved;
+    KnownFile::Digest written;
+    done.result = file.save([&written](QByteArrayView block) { written.add(block); });
+    if (done.result)
+        m_known = KnownFile(path, written, FileIdentity::of(path));
+    return done;
 }
 
 Result Record::canSaveAs(const QString &name) const
@@ -553,8 +618,11 @@ bool Record::isUntouchedFresh() const
 
 Result Record::SaveUnlessUntouched() const
 {
-    if (isUntouchedFresh())
+    if (isUntouchedFresh()) {
+        // Nothing older may land after this moment either.
+        supersedeSnapshots();
         return Result::success();
+    }
     return SaveRecord();
 }
 
@@ -619,6 +687,9 @@ Result Record::LoadRecord(const QString &name)
 {
     if (Result named = checkName(name); !named)
         return named;
+    // Read while no save writes the file, so what it held is what is known.
+    std::unique_lock lock(m_writing);
+    const FileIdentity read = FileIdentity::of(recordPath(name)); // before the read, as a save takes it
     ProfileFile file(recordPath(name));
     if (Result loaded = file.load(); !loaded)
         return loaded;
@@ -628,7 +699,8 @@ Result Record::LoadRecord(const QString &name)
     m_versions = std::move(versions);
     m_fresh.reset();
     m_appName = name;
-    m_known = KnownFile(file.path(), file.readBytes());
+    m_known = KnownFile(file.path(), file.readBytes(), read);
+    lock.unlock();
     Q_EMIT replaced();
     return Result::success();
 }

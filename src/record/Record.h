@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <mutex>
 #include <optional>
 
 class ProfileFile;
@@ -88,8 +89,26 @@ public:
     // alsoWrite, when given, changes the same document before it is written.
     // When the file was changed elsewhere since this record last read or
     // wrote it, what it holds is first kept beside it (keptOtherVersion);
-    // when that cannot be kept, nothing is written.
+    // when that cannot be kept, nothing is written. A save under way on
+    // another thread ends first, and a snapshot not yet written is never
+    // written after this one.
     Result SaveRecord(const std::function<void(ProfileFile &)> &alsoWrite = {}) const;
+
+    // The record as it is now, to be written elsewhere while it changes on:
+    // the versions share their data with the record until it changes them.
+    struct Snapshot
+    {
+        QList<TVersion> versions;
+        QString appName;
+        quint64 generation = 0; // later snapshots and saves have higher ones
+    };
+    // Taken on the thread that changes the record.
+    Snapshot snapshot() const;
+    // Writes a snapshot as SaveRecord writes the record, from any thread,
+    // one write of the record file at a time; keptOtherVersion then comes
+    // from that thread. Nothing when a later snapshot or save came first:
+    // the newest state always lands last.
+    std::optional<Result> saveSnapshot(const Snapshot &snapshot) const;
     // Writes change into the record file of AppName, apart from the record
     // (the application information), as SaveRecord writes. When change
     // fails, nothing is written and its failure is the result.
@@ -141,6 +160,23 @@ Q_SIGNALS:
 
 private:
     Result saveInto(const QString &path) const;
+    // A write of the record file, and the copy it kept of a change made
+    // elsewhere (none when empty).
+    struct FileChange
+    {
+        Result result = Result::success();
+        QString path;
+        QString kept;
+    };
+    // Makes every snapshot taken so far too old to be written.
+    void supersedeSnapshots() const;
+    // The write of a snapshot, the record file's lock held.
+    FileChange writeSnapshot(const Snapshot &snapshot,
+                             const std::function<void(ProfileFile &)> &alsoWrite) const;
+    // changeRecordFile for the record file of name, the lock held.
+    FileChange changeFile(const QString &name, const std::function<Result(ProfileFile &)> &change) const;
+    // Says what the change kept, once the lock is let go, and gives its result.
+    Result told(const FileChange &change) const;
 
     QString m_programDir;
     DateText m_dateText;
@@ -152,4 +188,9 @@ private:
     // What the record file held when this record last read or wrote it. A
     // save learns it anew without changing the record, hence mutable.
     mutable KnownFile m_known;
+    // One write of the record file at a time, from whichever thread; held
+    // also while m_known and m_landed are read or changed.
+    mutable std::mutex m_writing;
+    mutable quint64 m_generation = 0; // the last one given, on the record's thread
+    mutable quint64 m_landed = 0;     // the newest snapshot written or passed over
 };

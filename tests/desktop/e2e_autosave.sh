@@ -14,10 +14,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 e2e_name=e2e_autosave
 source "$here/e2e-common.sh" "$@"
 
+# The main window is as wide as the screen: it must be up, and active, before
+# the memo is clicked, or the click and the keys after it go elsewhere.
 start_and_open() {
     start
     xdotool mousemove "$open_x" "$button_y" click 1
-    sleep 0.5
+    wait_for_dialog "$width" "the main window"
 }
 
 kill_now() {
@@ -61,7 +63,9 @@ while [ $(( $(date +%s%N) - begin )) -lt 8000000000 ]; do
 done
 killed_at=$(date +%s%N)
 kill_now
-saved=$({ grep -a '^text0-0=' "$record" 2>/dev/null || true; } | { grep -o 'w[0-9]*' || true; } | tail -1 | tr -d w)
+# The save may have caught a word half typed ("w00"): only a word with all
+# four digits counts as in the file.
+saved=$({ grep -a '^text0-0=' "$record" 2>/dev/null || true; } | { grep -o 'w[0-9]\{4\}' || true; } | tail -1 | tr -d w)
 saved=$((10#${saved:-0}))
 # The first word the file lacks was typed this long before the kill.
 lost_ms=0

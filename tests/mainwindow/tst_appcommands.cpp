@@ -4,6 +4,7 @@
 
 #include "About.h"
 #include "AppInput.h"
+#include "AutoSave.h"
 #include "Cp932.h"
 #include "FileDialog.h"
 #include "HistoryDialog.h"
@@ -1008,7 +1009,7 @@ private Q_SLOTS:
         type(QStringLiteral("x"));
         QTest::keyClick(m_window->Document, Qt::Key_Backspace);
         QCOMPARE(entry(), Record::defaultEntryText());
-        QTRY_VERIFY(!m_window->autoSaveTimer()->isActive());
+        QTRY_VERIFY(!m_window->autoSaveTimer()->isActive() && !m_window->autoSaver()->isBusy());
         QTest::qWait(100);
         QCOMPARE(files(), QStringList());
         QCOMPARE(m_prompts.shown().size(), 0);
@@ -1020,8 +1021,9 @@ private Q_SLOTS:
     {
         const QString failed = file(base) + QStringLiteral(" に書き込めません") +
                                QStringLiteral("\r\n次に記録を変更したとき、もう一度保存します。");
+        // The save is written off the main thread: settled once it has told.
         const auto settle = [this] {
-            QTRY_VERIFY(!m_window->autoSaveTimer()->isActive());
+            QTRY_VERIFY(!m_window->autoSaveTimer()->isActive() && !m_window->autoSaver()->isBusy());
         };
         m_window->setAutoSaveDelays(50, 500);
         TestSupport::writeFile(file(base), "");
@@ -1054,6 +1056,20 @@ private Q_SLOTS:
         QVERIFY2(errors.last().contains(QStringLiteral("に退避しました")), qPrintable(errors.last()));
         QVERIFY(QFile::setPermissions(file(base), QFile::ReadOwner | QFile::WriteOwner));
         m_prompts.clear();
+    }
+
+    // The save by itself hands its snapshot to a thread of its own and
+    // returns; what is typed after it, saved at the end, is what the file
+    // holds at last.
+    void autoSaveWritesOffTheMainThreadAndTheEndLandsLast()
+    {
+        type(QStringLiteral("first"));
+        m_window->autoSave();
+        QVERIFY(m_window->autoSaver()->isBusy());
+        type(QStringLiteral(" last"));
+        m_window.reset();
+        QVERIFY(stored(base).contains("first last"));
+        QCOMPARE(m_prompts.shown().size(), 0);
     }
 
     // A change made elsewhere meets the save by itself: the other version is

@@ -1,6 +1,7 @@
 #include "AtomicFile.h"
 #include "Cp932.h"
 #include "DateText.h"
+#include "FileIdentity.h"
 #include "LineBreakMark.h"
 #include "LineBreaks.h"
 #include "ProfileFile.h"
@@ -576,7 +577,7 @@ private Q_SLOTS:
                 ++whole;
             } else {
                 QCOMPARE(copies.first().recordPath, QFileInfo(path).absoluteFilePath());
-                QVERIFY(copies.first().bytes == before);
+                QVERIFY2(copies.first().bytes == before, qPrintable(QStringLiteral("round %1 copy %2 written %3 now %4").arg(kill).arg(copies.first().bytes.size()).arg(copies.first().writtenSize).arg(now.size())));
                 ++offered;
             }
             for (const AtomicFile::KeptCopy &copy : copies)
@@ -722,6 +723,78 @@ private Q_SLOTS:
         QVERIFY(profile.isModified());
         QVERIFY(profile.save());
         QCOMPARE(TestSupport::readFile(path), Cp932::encode(text));
+    }
+
+    // The document goes to the disk in blocks: the file holds exactly the
+    // document's bytes, and the blocks seen hold them in order, with lines
+    // ending on, before and after a block's edge, longer than a block, a
+    // byte order mark and long runs of blank lines.
+    void aSaveWrittenInBlocksHoldsTheDocument_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<int>("valueBytes");
+        const QByteArray blanks = QByteArray("\r\n").repeated(100000);
+        QTest::newRow("short") << QByteArray("[a]\r\nk=v\r\n") << 10;
+        QTest::newRow("a line just under a block") << QByteArray("[a]\r\n") << 65536 - 8;
+        QTest::newRow("a line of a block") << QByteArray("[a]\r\n") << 65536 - 2;
+        QTest::newRow("a line just over a block") << QByteArray("[a]\r\n") << 65536;
+        QTest::newRow("lines of several blocks") << QByteArray("[a]\r\nk=v\r\n") << 300000;
+        QTest::newRow("blank lines around it") << blanks + "[a]\r\n" + blanks << 70000;
+        QTest::newRow("a byte order mark") << QByteArray("\xEF\xBB\xBF[a]\r\nk=v\r\n") << 100;
+    }
+    void aSaveWrittenInBlocksHoldsTheDocument()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(int, valueBytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("f.ini"));
+        TestSupport::writeFile(path, before);
+        ProfileFile profile(path);
+        QVERIFY(profile.load());
+        profile.setValue("a", "k", QByteArray(valueBytes, 'x'));
+        profile.setValue("b", "next", "after it");
+        const QByteArray expected = profile.bytes();
+        QByteArray seen;
+        QVERIFY(profile.save([&](QByteArrayView block) { seen.append(block); }));
+        QCOMPARE(TestSupport::readFile(path), expected);
+        QCOMPARE(seen, expected);
+    }
+
+    // The identity of a file: the same while nothing touches it; another
+    // when it is replaced, grows or goes; none for what is not a file. A
+    // file just written is not settled: a write in the same time step could
+    // leave its times as they are.
+    void fileIdentityTellsAReplacedFile_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("untouched") << "untouched" << true;
+        QTest::newRow("replaced with the same bytes") << "replaced" << false;
+        QTest::newRow("grown in place") << "grown" << false;
+        QTest::newRow("removed") << "removed" << false;
+    }
+    void fileIdentityTellsAReplacedFile()
+    {
+        QFETCH(QString, then);
+        QFETCH(bool, same);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("f.mod"));
+        TestSupport::writeFile(path, "[a]\r\nk=v\r\n");
+        const FileIdentity before = FileIdentity::of(path);
+        QVERIFY(before.known);
+        QVERIFY(!before.isSettled());
+        if (then == QLatin1String("replaced")) {
+            QVERIFY(AtomicFile::write(path, QByteArray("[a]\r\nk=v\r\n"), QStringLiteral("x")));
+        } else if (then == QLatin1String("grown")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::Append));
+            QCOMPARE(file.write("x"), 1);
+        } else if (then == QLatin1String("removed")) {
+            QVERIFY(QFile::remove(path));
+        }
+        QCOMPARE(FileIdentity::of(path) == before, same);
+        QVERIFY(!FileIdentity::of(dir.path()).known);
+        QVERIFY(!(FileIdentity() == FileIdentity()));
     }
 };
 

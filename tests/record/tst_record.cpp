@@ -1,6 +1,7 @@
 #include "Record.h"
 
 #include "Cp932.h"
+#include "KnownFile.h"
 #include "ProfileFile.h"
 #include "TestSupport.h"
 
@@ -15,6 +16,8 @@
 #include <algorithm>
 
 #include <memory>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -1103,6 +1106,106 @@ private Q_SLOTS:
             QDir(m_dir->path()).entryList({name + QStringLiteral(" (*).mod")}, QDir::Files);
         QCOMPARE(copies.size(), 1);
         QCOMPARE(TestSupport::readFile(m_dir->filePath(copies.first())), bytes);
+    }
+
+    // A snapshot written after a later save or snapshot writes nothing: the
+    // newest state stays in the file, whatever order the writes come in.
+    void anOlderSnapshotNeverLandsAfterANewerSave_data()
+    {
+        QTest::addColumn<QString>("newer");
+        QTest::newRow("a save") << "save";
+        QTest::newRow("a later snapshot") << "snapshot";
+        QTest::newRow("a save of the information") << "information";
+    }
+    void anOlderSnapshotNeverLandsAfterANewerSave()
+    {
+        QFETCH(QString, newer);
+        const auto r = makeRecord();
+        r->setAppName(QStringLiteral("Tool"));
+        r->SetDebugText(0, 0, QStringLiteral("older"));
+        const Record::Snapshot older = r->snapshot();
+        r->SetDebugText(0, 0, QStringLiteral("newer"));
+        if (newer == QLatin1String("save")) {
+            QVERIFY(r->SaveRecord());
+        } else if (newer == QLatin1String("snapshot")) {
+            const std::optional<Result> saved = r->saveSnapshot(r->snapshot());
+            QVERIFY(saved && *saved);
+        } else {
+            // Writes the information only: the older snapshot still has to land.
+            QVERIFY(r->changeRecordFile([](ProfileFile &file) {
+                return file.setText(QStringLiteral("application"), QStringLiteral("creator"),
+                                    QStringLiteral("me"))
+                           ? Result::success()
+                           : Result::failure(QStringLiteral("cannot"));
+            }));
+        }
+
+        const std::optional<Result> late = r->saveSnapshot(older);
+
+        const QByteArray after = TestSupport::readFile(pathOf(QStringLiteral("Tool")));
+        if (newer == QLatin1String("information")) {
+            QVERIFY(late && *late);
+            QVERIFY2(after.contains("text0-0=older\r\n") && after.contains("creator=me\r\n"), after);
+        } else {
+            QVERIFY(!late);
+            QVERIFY2(after.contains("text0-0=newer\r\n"), after);
+        }
+    }
+
+    // A snapshot holds the record as it was taken, written on another thread
+    // while the record changes on: none of the later changes is in the file,
+    // and the record keeps every one of them.
+    void aSnapshotWrittenOnAnotherThreadHoldsTheRecordAsTaken()
+    {
+        const auto r = makeRecord();
+        r->setAppName(QStringLiteral("Tool"));
+        for (int i = 1; i < 100; ++i)
+            r->AddVersion(1, 0, i, 0);
+        for (int i = 0; i < 100; ++i)
+            r->SetDebugText(i, 0, QStringLiteral("taken %1 ").arg(i).repeated(200));
+        const QList<TVersion> taken = r->Versions();
+        const Record::Snapshot snapshot = r->snapshot();
+        std::optional<Result> saved;
+        std::thread writer([&] { saved = r->saveSnapshot(snapshot); });
+        for (int round = 0; round < 20; ++round)
+            for (int i = 0; i < 100; ++i)
+                r->ReplaceInDebugText(i, 0, 0, 5, QStringLiteral("later"));
+        r->AddVersion(9, 9, 9, 9);
+        writer.join();
+
+        QVERIFY(saved && *saved);
+        const auto reread = makeRecord();
+        QVERIFY(reread->LoadRecord(QStringLiteral("Tool")));
+        QCOMPARE(reread->Versions(), taken);
+        QCOMPARE(r->Versions().size(), 101);
+        QVERIFY(r->Versions().at(99).Debugs.at(0).Text.startsWith(QStringLiteral("later")));
+    }
+
+    // The digest of a file written block by block is that of its bytes read
+    // whole, however the blocks are cut: the same bytes are no change, one
+    // byte other is one.
+    void aDigestTakenInPiecesIsThatOfTheWhole_data()
+    {
+        QTest::addColumn<int>("piece");
+        for (int piece : {1, 1000, 65535, 65536, 65537, 300000})
+            QTest::newRow(qPrintable(QString::number(piece))) << piece;
+    }
+    void aDigestTakenInPiecesIsThatOfTheWhole()
+    {
+        QFETCH(int, piece);
+        QByteArray bytes(300000, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 7 % 251);
+        KnownFile::Digest digest;
+        for (qsizetype at = 0; at < bytes.size(); at += piece)
+            digest.add(QByteArrayView(bytes).sliced(at, std::min<qsizetype>(piece, bytes.size() - at)));
+        const QString path = pathOf(QStringLiteral("Tool"));
+        const KnownFile known(path, digest, FileIdentity());
+
+        QVERIFY(!known.changedElsewhere(path, bytes));
+        QByteArray other = bytes;
+        other[qsizetype(piece) % other.size()] ^= 1;
+        QVERIFY(known.changedElsewhere(path, other));
     }
 
     // A record converted to UTF-8 elsewhere opens with its text, and its
