@@ -1,8 +1,8 @@
 #include "Program.h"
 
 #include "About.h"
-#include "AtomicFile.h"
 #include "AppInput.h"
+#include "AtomicFile.h"
 #include "CalDialog.h"
 #include "FileDialog.h"
 #include "MainForm.h"
@@ -35,7 +35,8 @@ void offerBackCutWrites(const QString &programDir, Prompts &prompts)
             continue;
         }
         const QString question =
-            QStringLiteral("%1 の保存が途中で止まっていました。\r\n保存の前の内容が残っています。元に戻しますか？")
+            QStringLiteral(
+                "%1 の保存が途中で止まっていました。\r\n保存の前の内容が残っています。元に戻しますか？")
                 .arg(nativePath(copy.recordPath));
         if (prompts.warningYesNo(question) != Prompts::Answer::Yes) {
             QFile::rename(copy.path, copy.path + QStringLiteral(".declined"));
@@ -60,7 +61,7 @@ Program::Program(QString programDir, AppBar &appBar, QObject *parent)
 
 Program::~Program()
 {
-    // The save at the end may need the error box; its parent is going.
+    // The prompts' parent goes first.
     m_prompts->setParent(nullptr);
     m_aboutBox.reset();
     m_inputForm.reset();
@@ -71,6 +72,12 @@ Program::~Program()
     m_clock.reset();
     m_mainBody.reset();
     m_titleBar.reset();
+}
+
+void Program::finish()
+{
+    if (m_mainBody)
+        m_mainBody->FormDestroy();
 }
 
 void Program::saveAtAbruptEnd()

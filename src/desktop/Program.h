@@ -33,13 +33,18 @@ public:
     // programDir holds the record files and the settings file.
     Program(QString programDir, AppBar &appBar, QObject *parent = nullptr);
     // AboutBox, InputForm, OutSetForm, VerForm, CalForm, FileForm, then
-    // MainBody (which saves the record), and the bar last.
+    // MainBody, and the bar last. Nothing is written or asked any more.
     ~Program() override;
 
     // Creates the windows: the bar docks and shows itself on screen, the
     // main window places itself against it, hidden; then the clock starts.
     void start(QScreen *screen);
 
+    // The end of the program, once the message loop has stopped and while
+    // every window still stands: the open record is saved, and a failure is
+    // shown in the error box. Called once; destroying the windows after it
+    // writes nothing.
+    void finish();
     // The save of the normal end, for an end that skips it; no window
     // can show a failure then, so it goes to the error output.
     void saveAtAbruptEnd();

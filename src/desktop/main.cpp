@@ -22,7 +22,8 @@ namespace {
 int tellNoX11Server(int argc, char **argv)
 {
     const QString message = noX11ServerMessage();
-    std::fprintf(stderr, "%s\n", qPrintable(QString(message).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
+    std::fprintf(stderr, "%s\n",
+                 qPrintable(QString(message).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
     qputenv("QT_QPA_PLATFORM", "wayland;offscreen");
     QApplication app(argc, argv);
     if (QGuiApplication::platformName() == QStringLiteral("wayland")) {
@@ -85,7 +86,9 @@ int main(int argc, char **argv)
     SaveOnAbruptExit abruptEnd([&program] { program.saveAtAbruptEnd(); });
 
     // The end of the desktop session arrives as a quit, which closes the
-    // bar, which asks for the end as "×" does: the windows are then destroyed
-    // in order below and the record is saved.
-    return app.exec();
+    // bar, which asks for the end as "×" does. The record is saved while the
+    // windows still stand; they are then destroyed in order below.
+    const int code = app.exec();
+    program.finish();
+    return code;
 }

@@ -196,7 +196,6 @@ TMainBody::TMainBody(Record &record, Prompts &prompts, QWidget *parent)
 
 TMainBody::~TMainBody()
 {
-    FormDestroy();
     // The controls go after this object's own part; they must not call back.
     Document->blockSignals(true);
     Ver->blockSignals(true);
@@ -377,6 +376,8 @@ void TMainBody::FormCreate(int barTop, int barHeight, const QRect &screen)
 
 void TMainBody::FormDestroy()
 {
+    if (std::exchange(m_finished, true))
+        return;
     // The save below takes the waiting one's place; its box must not let
     // the timer run another.
     m_autoSave->stop();

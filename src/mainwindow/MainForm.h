@@ -68,8 +68,13 @@ public:
     using MenuRunner = std::function<void(QMenu &, const QPoint &)>;
 
     TMainBody(Record &record, Prompts &prompts, QWidget *parent = nullptr);
-    // Saves the open record; a failure is shown in the error box.
+    // Writes nothing and asks nothing: the end's save is FormDestroy().
     ~TMainBody() override;
+
+    // The end of the program: the save by itself stops (a write under way
+    // lands first) and the open record is saved; a failure is shown in the
+    // error box, with where the record went instead. Once only.
+    void FormDestroy();
 
     // Also makes the report commands, which need both report dialogs.
     void setDialogs(const Dialogs &dialogs);
@@ -206,7 +211,6 @@ private:
     // Open's work once a name is chosen: the open record saved, the other
     // one read. False when either failed (the error box said so).
     bool openRecord(const QString &name);
-    void FormDestroy();
     void connectMainMenu();
     // Shows the error box of a failed save; true when the record is safe.
     bool shown(const Result &saved);
@@ -234,5 +238,6 @@ private:
     std::unique_ptr<ReportCommands> m_report;
     SearchPanel *m_searchPanel = nullptr;
     QAction *m_find = nullptr;
+    bool m_finished = false;
     AutoSave *m_autoSave;
 };

@@ -42,7 +42,10 @@ public:
 
     std::vector<PanelStrut> panels(std::uintptr_t own) override { return m_real.panels(own); }
     void reserve(std::uintptr_t w, const DockPlacement &p) override { m_real.reserve(w, p); }
-    void keepOffTaskbar(std::uintptr_t w, bool everyDesktop) override { m_real.keepOffTaskbar(w, everyDesktop); }
+    void keepOffTaskbar(std::uintptr_t w, bool everyDesktop) override
+    {
+        m_real.keepOffTaskbar(w, everyDesktop);
+    }
     void release(std::uintptr_t w) override
     {
         ++released;
@@ -288,6 +291,7 @@ void TestProgram::endByCloseSavesThenReleases()
     QCOMPARE(ending.size(), 1);
     QVERIFY(!QFile::exists(recordFile)); // nothing is saved before the end
 
+    m_program->finish();
     m_program.reset();
     m_appBar->onRelease = nullptr;
     QVERIFY(savedBeforeRelease);
@@ -323,6 +327,7 @@ void TestProgram::exitMenuEndsLikeClose()
     m_appBar->onRelease = [&] {
         savedBeforeRelease = QFile::exists(recordFile);
     };
+    m_program->finish();
     m_program.reset();
     m_appBar->onRelease = nullptr;
     QVERIFY(savedBeforeRelease);

@@ -472,6 +472,7 @@ private Q_SLOTS:
         QCOMPARE(stored(QStringLiteral("Locked")), lockedBytes);
         QCOMPARE(QFileInfo(locked).isDir(), target == QLatin1String("folder"));
 
+        m_window->FormDestroy();
         m_window.reset();
         const QByteArray atEnd = stored(QStringLiteral("Old"));
         QVERIFY2(atEnd.contains("text0-0=renamed\r\n") && atEnd.contains("creator=old info\r\n"), atEnd);
@@ -582,6 +583,7 @@ private Q_SLOTS:
         }
 
         if (then == QLatin1String("end")) {
+            m_window->FormDestroy();
             m_window.reset();
         } else if (then == QLatin1String("new")) {
             m_window->New2Click();
@@ -700,6 +702,7 @@ private Q_SLOTS:
     void startKeepsTheRecordOfAnEarlierRun()
     {
         m_record->SetDebugText(0, 0, QStringLiteral("first run"));
+        m_window->FormDestroy();
         m_window.reset();
         QVERIFY(stored(base).contains("text0-0=first run"));
         storeRecord(base, QStringLiteral("earlier run"));
@@ -709,6 +712,7 @@ private Q_SLOTS:
         QCOMPARE(m_record->AppName(), base + QStringLiteral("2"));
         QCOMPARE(m_window->panelText(6), base + QStringLiteral("2"));
         m_record->SetDebugText(0, 0, QStringLiteral("second run"));
+        m_window->FormDestroy();
         m_window.reset();
         QVERIFY(stored(base).contains("text0-0=earlier run"));
         QVERIFY(stored(base + QStringLiteral("2")).contains("text0-0=second run"));
@@ -1050,6 +1054,7 @@ private Q_SLOTS:
         QVERIFY(!stored(base).contains("abcde"));
 
         // The end keeps its own box and rescue copy.
+        m_window->FormDestroy();
         m_window.reset();
         const QStringList errors = m_prompts.texts(QStringLiteral("error"));
         QCOMPARE(errors.size(), 3);
@@ -1067,6 +1072,7 @@ private Q_SLOTS:
         m_window->autoSave();
         QVERIFY(m_window->autoSaver()->isBusy());
         type(QStringLiteral(" last"));
+        m_window->FormDestroy();
         m_window.reset();
         QVERIFY(stored(base).contains("first last"));
         QCOMPARE(m_prompts.shown().size(), 0);

@@ -1183,6 +1183,7 @@ private Q_SLOTS:
     void destructionSavesTheRecord()
     {
         m_record->SetDebugText(0, 0, QStringLiteral("保存"));
+        m_window->FormDestroy();
         m_window.reset();
         const QByteArray saved =
             TestSupport::readFile(m_dir->filePath(QStringLiteral("新規アプリケーション.mod")));
@@ -1202,6 +1203,7 @@ private Q_SLOTS:
         const QString rescue = m_dir->filePath(QStringLiteral("rescue"));
         m_window->setRescueFolders({rescue});
 
+        m_window->FormDestroy();
         m_window.reset();
 
         QCOMPARE(TestSupport::readFile(file), QByteArray("[version]\r\ncount=1\r\n"));
@@ -1224,6 +1226,7 @@ private Q_SLOTS:
         TestSupport::writeFile(blocked, "a file where the folder should be");
         m_window->setRescueFolders({blocked + QStringLiteral("/rescue")});
 
+        m_window->FormDestroy();
         m_window.reset();
 
         QCOMPARE(m_prompts.texts(QStringLiteral("error")),
