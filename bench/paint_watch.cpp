@@ -26,7 +26,8 @@ long long cpuNs(pid_t pid)
 {
     long long sum = 0;
     std::error_code error;
-    for (const auto &task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    for (const auto &task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
         std::ifstream stat(task.path() / "schedstat");
         long long ns = 0;
         if (stat >> ns)

@@ -22,7 +22,8 @@ namespace {
 int tellNoX11Server(int argc, char **argv)
 {
     const QString message = noX11ServerMessage();
-    std::fprintf(stderr, "%s\n", qPrintable(QString(message).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
+    std::fprintf(stderr, "%s\n",
+                 qPrintable(QString(message).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
     qputenv("QT_QPA_PLATFORM", "wayland;offscreen");
     QApplication app(argc, argv);
     if (QGuiApplication::platformName() == QStringLiteral("wayland")) {
@@ -47,7 +48,9 @@ int main(int argc, char **argv)
     if (platform == DisplayPlatform::X11)
         qunsetenv("QT_QPA_PLATFORM");
     QApplication::setApplicationName(QStringLiteral("Quillbar"));
-    QIcon icon(QStringLiteral(":/icons/quillbar.svg"));
+    // The drawn size the bar and the window manager show: a PNG, which Qt
+    // reads itself, where the SVG would send it probing image plugins.
+    QIcon icon;
     icon.addFile(QStringLiteral(":/icons/quillbar-32.png"), QSize(32, 32));
     QApplication::setWindowIcon(icon);
     // Every window is a tool window; the program ends only when asked to.
