@@ -213,6 +213,7 @@ SearchPanel::SearchPanel(Record &record, QWidget *window)
     m_field->setPlaceholderText(
         QStringLiteral("言葉をすべて含むデバッグを探します。\"…\" で囲むと語順どおりに探します。"
                        "大文字と小文字、全角と半角は区別しません。"));
+    m_field->setClearButtonEnabled(true);
     caption->setBuddy(m_field);
     row->addWidget(caption);
     row->addWidget(m_field, 1);
@@ -281,9 +282,6 @@ bool SearchPanel::isSearching() const
 
 void SearchPanel::popUp()
 {
-    // Its picture is the icon theme's: looking it up costs the start more
-    // than the rest of the panel, and the panel may never be opened.
-    m_field->setClearButtonEnabled(true);
     placeAgainstWindow();
     show();
     raise();
