@@ -48,7 +48,9 @@ int main(int argc, char **argv)
     if (platform == DisplayPlatform::X11)
         qunsetenv("QT_QPA_PLATFORM");
     QApplication::setApplicationName(QStringLiteral("Quillbar"));
-    QIcon icon(QStringLiteral(":/icons/quillbar.svg"));
+    // The drawn size the bar and the window manager show: a PNG, which Qt
+    // reads itself, where the SVG would send it probing image plugins.
+    QIcon icon;
     icon.addFile(QStringLiteral(":/icons/quillbar-32.png"), QSize(32, 32));
     QApplication::setWindowIcon(icon);
     // Every window is a tool window; the program ends only when asked to.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BuiltOnDemand.h"
 #include "SmallDialog.h"
 
 #include <QDate>
@@ -20,14 +21,20 @@ public:
     QDate date() const;
 
     QFrame *Bevel1;
-    QCalendarWidget *CCal;
+    // Made at the first showing or use: its making is most of the dialog's.
+    BuiltOnDemand<QCalendarWidget> CCal{[this] {
+        return makeCalendar();
+    }};
     QPushButton *OKBtn;
     QPushButton *CancelBtn;
+
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QCalendarWidget *makeCalendar();
     void markToday();
     QDate m_marked;
 };

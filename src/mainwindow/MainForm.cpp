@@ -317,7 +317,6 @@ void TMainBody::buildPopups()
 
 void TMainBody::buildSearch()
 {
-    m_searchPanel = new SearchPanel(m_record, this);
     m_find = new QAction(findPicture(), QStringLiteral("検索(&F)..."), this);
     m_find->setObjectName(QStringLiteral("Find"));
     m_find->setShortcut(QKeySequence::Find);
@@ -325,8 +324,14 @@ void TMainBody::buildSearch()
     // Beside Open, which it also is.
     menu->N4->insertAction(menu->Save2, m_find);
     addAction(m_find);
-    connect(m_find, &QAction::triggered, m_searchPanel, &SearchPanel::popUp);
-    connect(m_searchPanel, &SearchPanel::chosen, this, &TMainBody::openFound);
+    connect(m_find, &QAction::triggered, this, [this] { m_searchPanel->popUp(); });
+}
+
+SearchPanel *TMainBody::makeSearchPanel()
+{
+    auto *panel = new SearchPanel(m_record, this);
+    connect(panel, &SearchPanel::chosen, this, &TMainBody::openFound);
+    return panel;
 }
 
 void TMainBody::setDialogs(const Dialogs &dialogs)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BuiltOnDemand.h"
 #include "DeletedItems.h"
 #include "EntryDocuments.h"
 #include "EntryTextSync.h"
@@ -208,6 +209,7 @@ private:
     void buildControls();
     void buildPopups();
     void buildSearch();
+    SearchPanel *makeSearchPanel();
     // Open's work once a name is chosen: the open record saved, the other
     // one read. False when either failed (the error box said so).
     bool openRecord(const QString &name);
@@ -236,7 +238,11 @@ private:
     UrlOpener m_urlOpener;
     QStringList m_rescueFolders;
     std::unique_ptr<ReportCommands> m_report;
-    SearchPanel *m_searchPanel = nullptr;
+    // Made at the first search: its list sizes Japanese headers in a font
+    // of its own, which the start need not look up.
+    BuiltOnDemand<SearchPanel> m_searchPanel{[this] {
+        return makeSearchPanel();
+    }};
     QAction *m_find = nullptr;
     bool m_finished = false;
     AutoSave *m_autoSave;

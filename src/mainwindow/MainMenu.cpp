@@ -1,6 +1,7 @@
 #include "MainMenu.h"
 
 #include <QAction>
+#include <QIconEngine>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -8,6 +9,7 @@
 #include <QPixmap>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -19,16 +21,61 @@ const QColor kGreen(0x2E, 0xA0, 0x4A);
 const QColor kRed(0xD0, 0x3A, 0x2E);
 const QColor kGold(0xE8, 0xB0, 0x30);
 
-QIcon picture(const std::function<void(QPainter &)> &draw)
+using Drawing = std::function<void(QPainter &)>;
+
+// A picture drawn the first time it is looked at, not when its menu is made
+// at start: until then it is only its drawing.
+class DrawnPicture : public QIconEngine
 {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(kInk, 1));
-    draw(p);
-    p.end();
-    return QIcon(pixmap);
+public:
+    explicit DrawnPicture(Drawing draw) : m_draw(std::move(draw)) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        drawn().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return drawn().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal) override
+    {
+        return drawn().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return drawn().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return drawn().availableSizes(mode, state);
+    }
+    QString key() const override { return QStringLiteral("DrawnPicture"); }
+    QIconEngine *clone() const override { return new DrawnPicture(*this); }
+
+private:
+    const QIcon &drawn()
+    {
+        if (m_drawn.isNull()) {
+            QPixmap pixmap(16, 16);
+            pixmap.fill(Qt::transparent);
+            QPainter p(&pixmap);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(kInk, 1));
+            m_draw(p);
+            p.end();
+            m_drawn = QIcon(pixmap);
+        }
+        return m_drawn;
+    }
+
+    Drawing m_draw;
+    QIcon m_drawn;
+};
+
+QIcon picture(Drawing draw)
+{
+    return QIcon(new DrawnPicture(std::move(draw)));
 }
 
 void sheet(QPainter &p)
