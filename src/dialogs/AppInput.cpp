@@ -1,5 +1,6 @@
 #include "AppInput.h"
 
+#include "DialogWindows.h"
 #include "InputGuard.h"
 #include "OutputTemplates.h"
 #include "ProfileFile.h"
@@ -31,6 +32,7 @@ TInputForm::TInputForm(const Record &record, Prompts &prompts, QWidget *parent)
     setObjectName(QStringLiteral("InputForm"));
     setWindowTitle(QStringLiteral("アプリケーション情報"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowModality(Qt::WindowModal);
     setFont(QFont(QString::fromUtf16(UiSetup::kProportionalFont), 9));
 
     auto *upper = new QFrame(this);
@@ -151,7 +153,9 @@ void TInputForm::setInformation(const AppInformation &info)
 
 void TInputForm::showEvent(QShowEvent *event)
 {
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         FormShow();
+        DialogWindows::centreOnScreen(*this);
+    }
     QDialog::showEvent(event);
 }

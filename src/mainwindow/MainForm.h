@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QRect>
 #include <QtGlobal>
 
 #include <QStringList>
@@ -16,6 +17,7 @@ class Prompts;
 class QAction;
 class QComboBox;
 class QDialog;
+class HeightGrip;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -90,6 +92,9 @@ public:
     // Right under a bar in the upper half of the screen, right over one in
     // the lower half; as wide as the screen. Again when the bar moves.
     void placeAgainstBar(int barTop, int barHeight, const QRect &screen);
+    // The height the user dragged the window to, or had at the last run:
+    // never less than its own, never past the screen; against the bar.
+    void setWindowHeight(int height);
 
     // Refills the selectors from the record, selects by the two modes and
     // shows the selected entry's text and the record's status panels.
@@ -188,7 +193,13 @@ Q_SIGNALS:
     // The user ended the program from the menu.
     void exitRequested();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // Where a menu button's menu pops up.
+    QPoint popupPlace(const QPushButton &button) const;
     void buildControls();
     void buildPopups();
     void buildSearch();
@@ -236,4 +247,15 @@ private:
     int m_autoSaveLatest;
     QElapsedTimer m_unsavedSince; // the first change the file does not hold yet
     bool m_saveFailureShown = false;
+    // Where the window was last placed against the bar.
+    struct BarPlace
+    {
+        int top = 0;
+        int height = 0;
+        QRect screen;
+    };
+    BarPlace m_bar;
+    HeightGrip *m_heightGrip;
+    // The menu button last pressed by key rather than by the mouse.
+    const QPushButton *m_pressedByKey = nullptr;
 };

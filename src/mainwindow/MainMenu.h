@@ -47,5 +47,6 @@ QList<QIcon> ImageList1();
 // The picture of the search's entry, "検索(&F)...", drawn as the others are.
 QIcon findPicture();
 
-// Fills the menu bar with the four menus.
+// Fills the menu bar with the four menus; open, save, new, output and trial
+// output have their Ctrl keys.
 MainMenuItems buildMainMenu(QMenuBar *MainMenu1);

@@ -231,9 +231,11 @@ private Q_SLOTS:
             << QStringList{"notes.txt", "Quillbar.ini"} << QStringList{} << QStringList{};
         QTest::newRow("case ignored in the order") << QStringList{"b.mod", "A.mod", "c.mod"} << QStringList{}
                                                    << QStringList{"A.mod", "b.mod", "c.mod"};
-        // Only what the program itself writes: "c.MOD" is not the record of "c" here.
+        // Copied from Windows; but beside the record of its name, the other
+        // case would open that one and stays out.
         QTest::newRow("other case of the extension")
-            << QStringList{"c.MOD", "d.Mod", "e.mod"} << QStringList{} << QStringList{"e.mod"};
+            << QStringList{"c.MOD", "d.Mod", "e.mod", "E.MoD", "f.MOD", "f.mod"} << QStringList{}
+            << QStringList{"c.MOD", "d.Mod", "E.MoD", "e.mod", "f.mod"};
         // Rename makes names with a leading dot; only directories stay out.
         QTest::newRow("dot names listed, directory left out")
             << QStringList{"Tool.mod", ".NET Helper.mod", "x.mod.bak", "mod"} << QStringList{"Folder.mod"}
