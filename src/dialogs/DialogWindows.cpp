@@ -5,8 +5,11 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -78,13 +81,28 @@ void DialogWindows::centreOnScreen(QWidget &dialog)
 
 void DialogWindows::matchEveryFile(QFileDialog &dialog, const QString &caption)
 {
+    // The dialog gives the name typed the extension of the filter's first
+    // pattern: "*" of "*.*". The name as it was before comes back.
+    auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    const auto wildExtension = [](const QString &text) {
+        return text.endsWith(QStringLiteral(".*"));
+    };
+    auto typed = std::make_shared<QString>(name ? name->text() : QString());
+    if (name)
+        connect(name, &QLineEdit::textChanged, &dialog, [typed, wildExtension](const QString &text) {
+            if (!wildExtension(text))
+                *typed = text;
+        });
     // After the dialog has set the patterns of the caption itself.
-    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, caption](const QString &filter) {
-        if (!filter.startsWith(caption))
-            return;
-        if (auto *model = dialog.findChild<QFileSystemModel *>())
-            model->setNameFilters({QStringLiteral("*")});
-    });
+    connect(&dialog, &QFileDialog::filterSelected, &dialog,
+            [&dialog, caption, name, typed, wildExtension](const QString &filter) {
+                if (!filter.startsWith(caption))
+                    return;
+                if (auto *model = dialog.findChild<QFileSystemModel *>())
+                    model->setNameFilters({QStringLiteral("*")});
+                if (name && wildExtension(name->text()))
+                    name->setText(*typed);
+            });
 }
 
 bool DialogWindows::eventFilter(QObject *watched, QEvent *event)

@@ -46,13 +46,14 @@ void modalToOwner(QDialog &box)
 }
 
 // The window manager writes the caption in a bold font of its own, with
-// buttons beside it: the box is made wide enough for it whole.
-void fitCaption(QDialog &box)
+// buttons beside it: the box is made wide enough for it whole. The box's
+// layout sets its width from its controls, so the text field is widened.
+void fitCaption(QDialog &box, QWidget &field)
 {
     QFont bold = box.font();
     bold.setBold(true);
     const int caption = QFontMetrics(bold).horizontalAdvance(box.windowTitle());
-    box.setMinimumWidth(std::max(box.minimumSizeHint().width(), caption * 5 / 4 + 120));
+    field.setMinimumWidth(std::max(field.minimumSizeHint().width(), caption * 5 / 4 + 100));
 }
 
 QRect availableScreen(QWidget *parent)
@@ -226,8 +227,8 @@ std::optional<QString> WidgetPrompts::input(const QString &caption, const QStrin
         edit->setMaxLength(255);
         InputGuard::guard(edit);
         edit->selectAll();
+        fitCaption(box, *edit);
     }
-    fitCaption(box);
     if (box.exec() != QDialog::Accepted)
         return std::nullopt;
     return box.textValue();

@@ -141,16 +141,22 @@ void TestDialogWindows::dialogRows()
     QTest::addColumn<QByteArray>("command");
     QTest::addColumn<bool>("twoEntries");
     QTest::addColumn<QString>("title");
-    QTest::newRow("information") << QByteArray("I1Click") << false << QStringLiteral("アプリケーション情報");
-    QTest::newRow("output settings") << QByteArray("M2Click") << false << QStringLiteral("出力設定");
-    QTest::newRow("about") << QByteArray("About1Click") << false << QStringLiteral("バージョン情報");
-    QTest::newRow("chooser") << QByteArray("Open2Click") << false << QStringLiteral("アプリケーション選択");
-    QTest::newRow("version") << QByteArray("AddVerClick") << false << QStringLiteral("バージョン名の設定");
-    QTest::newRow("date") << QByteArray("DateVerClick") << false << QStringLiteral("日付の選択");
-    QTest::newRow("report file") << QByteArray("O4Click") << false << QString();
-    QTest::newRow("notice") << QByteArray("DelVerClick") << false << QStringLiteral("Quillbar");
-    QTest::newRow("question") << QByteArray("DelDebClick") << true << QStringLiteral("警告");
-    QTest::newRow("name input") << QByteArray("CNClick") << false << QStringLiteral("アプリケーション名入力");
+    // The program's own dialogs stand in the middle of the screen.
+    QTest::addColumn<bool>("centred");
+    QTest::newRow("information") << QByteArray("I1Click") << false << QStringLiteral("アプリケーション情報")
+                                 << true;
+    QTest::newRow("output settings") << QByteArray("M2Click") << false << QStringLiteral("出力設定") << true;
+    QTest::newRow("about") << QByteArray("About1Click") << false << QStringLiteral("バージョン情報") << true;
+    QTest::newRow("chooser") << QByteArray("Open2Click") << false << QStringLiteral("アプリケーション選択")
+                             << true;
+    QTest::newRow("version") << QByteArray("AddVerClick") << false << QStringLiteral("バージョン名の設定")
+                             << true;
+    QTest::newRow("date") << QByteArray("DateVerClick") << false << QStringLiteral("日付の選択") << true;
+    QTest::newRow("report file") << QByteArray("O4Click") << false << QString() << false;
+    QTest::newRow("notice") << QByteArray("DelVerClick") << false << QStringLiteral("Quillbar") << false;
+    QTest::newRow("question") << QByteArray("DelDebClick") << true << QStringLiteral("警告") << false;
+    QTest::newRow("name input") << QByteArray("CNClick") << false << QStringLiteral("アプリケーション名入力")
+                                << false;
 }
 
 void TestDialogWindows::focusReturnsToTheMainWindow_data()
@@ -163,10 +169,19 @@ void TestDialogWindows::focusReturnsToTheMainWindow()
     QFETCH(QByteArray, command);
     QFETCH(bool, twoEntries);
     QFETCH(QString, title);
+    QFETCH(bool, centred);
     if (twoEntries)
         main().AddDebClick();
-    const QString seen = runWithDialog(command, escape);
+    QPoint offCentre;
+    const QString seen = runWithDialog(command, [&](QDialog &dialog) {
+        offCentre =
+            m_x->geometryOnRoot(xcb_window_t(dialog.winId())).center() - QRect(0, 0, 1024, 768).center();
+        escape(dialog);
+    });
     QVERIFY(!seen.isEmpty());
+    if (centred)
+        QVERIFY2(offCentre.manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("%1, %2").arg(offCentre.x()).arg(offCentre.y())));
     if (!title.isEmpty())
         QCOMPARE(seen, title);
     QTRY_COMPARE(activeWindow(), mainId());

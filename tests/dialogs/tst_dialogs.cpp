@@ -1,5 +1,6 @@
 #include "About.h"
 #include "CalDialog.h"
+#include "DialogWindows.h"
 #include "FileDialog.h"
 #include "TestMain.h"
 #include "TestSupport.h"
@@ -8,11 +9,14 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
@@ -220,6 +224,58 @@ private Q_SLOTS:
         });
         QVERIFY(stillOpen);
         QCOMPARE(got, 1);
+    }
+
+    // Minimised while it waits for an answer, whatever the window manager
+    // made of the hints: it comes straight back, the window it belongs to too.
+    void aMinimisedDialogComesBack()
+    {
+        DialogWindows watcher;
+        QWidget owner;
+        owner.show();
+        TVerForm dialog(&owner);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        owner.setWindowState(Qt::WindowMinimized);
+        dialog.setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(!dialog.isMinimized());
+        QVERIFY(!owner.isMinimized());
+        QVERIFY(dialog.isVisible());
+    }
+
+    // "全てのファイル(*.*)" lists a file without a dot too; the text typed
+    // keeps its extension.
+    void everyFileFilterListsEveryFile()
+    {
+        for (const QString &f : {QStringLiteral("README"), QStringLiteral("a.txt"), QStringLiteral("b.log")})
+            touch(f);
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilters(
+            {QStringLiteral("テキストファイル(*.txt)"), QStringLiteral("全てのファイル(*.*)")});
+        DialogWindows::matchEveryFile(dialog, QStringLiteral("全てのファイル"));
+        dialog.setDirectory(m_dir->path());
+        dialog.selectFile(QStringLiteral("report.txt"));
+        dialog.show();
+        auto *list = dialog.findChild<QListView *>(QStringLiteral("listView"));
+        auto *types = dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(list && types);
+        const auto listed = [list] {
+            QStringList names;
+            for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+                names << list->model()->index(row, 0, list->rootIndex()).data().toString();
+            names.sort();
+            return names;
+        };
+        QTRY_COMPARE(listed(), QStringList{QStringLiteral("a.txt")});
+        types->setFocus();
+        QTest::keyClick(types, Qt::Key_Down);
+        QCOMPARE(types->currentText(), QStringLiteral("全てのファイル(*.*)"));
+        QTRY_COMPARE(listed(), (QStringList{QStringLiteral("README"), QStringLiteral("a.txt"),
+                                            QStringLiteral("b.log")}));
+        QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text(),
+                 QStringLiteral("report.txt"));
     }
 
     void chooserListing_data()
