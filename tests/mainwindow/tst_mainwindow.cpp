@@ -722,6 +722,20 @@ private Q_SLOTS:
         QCOMPARE(gotCaptions, captions);
     }
 
+    // A key press is forgotten once the mouse presses the button.
+    void aClickAfterAKeyPopsUpAtTheCursor()
+    {
+        QList<QPoint> popped;
+        m_window->setMenuRunner([&popped](QMenu &, const QPoint &at) { popped.append(at); });
+        QCursor::setPos(700, 500);
+        QTest::keyClick(m_window->Button2, Qt::Key_Space);
+        QTest::mouseClick(m_window->Button2, Qt::LeftButton);
+        QCOMPARE(popped.size(), 2);
+        QCOMPARE(popped[0], m_window->Button2->mapToGlobal(QPoint(0, m_window->Button2->height())));
+        QCOMPARE(popped[1], QCursor::pos());
+        QVERIFY(popped[1] != popped[0]);
+    }
+
     void addVersion_data()
     {
         QTest::addColumn<bool>("confirm");
