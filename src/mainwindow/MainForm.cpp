@@ -422,6 +422,11 @@ void TMainBody::setWindowHeight(int wanted)
 void TMainBody::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
+    placeHeightGrip();
+}
+
+void TMainBody::placeHeightGrip()
+{
     const bool barAbove = m_bar.top + m_bar.height / 2 < m_bar.screen.center().y() || m_bar.screen.isEmpty();
     m_heightGrip->setDirection(barAbove ? 1 : -1);
     m_heightGrip->setGeometry(0, barAbove ? height() - edgeGrip : 0, width(), edgeGrip);
@@ -438,6 +443,8 @@ void TMainBody::placeAgainstBar(int barTop, int barHeight, const QRect &screen)
     // than the window running past the screen's edge.
     setMinimumWidth(std::min(minimumSizeHint().width(), screen.width()));
     setGeometry(screen.left(), y, screen.width(), height());
+    // The bar may have moved to the other edge without a change of size.
+    placeHeightGrip();
 }
 
 void TMainBody::FormCreate(int barTop, int barHeight, const QRect &screen)

@@ -200,6 +200,8 @@ protected:
 private:
     // Where a menu button's menu pops up.
     QPoint popupPlace(const QPushButton &button) const;
+    // Along the edge away from the bar.
+    void placeHeightGrip();
     void buildControls();
     void buildPopups();
     void buildSearch();

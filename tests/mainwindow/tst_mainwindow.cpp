@@ -991,10 +991,12 @@ private Q_SLOTS:
         QFETCH(int, height);
         QFETCH(int, top);
         TMainBody &w = *m_window;
-        w.placeAgainstBar(barTop, 32, QRect(0, 0, 1024, 768));
-        QCOMPARE(w.height(), 134);
+        // Shown at the other edge first: the grip follows the bar.
+        w.placeAgainstBar(barTop > 0 ? 0 : 736, 32, QRect(0, 0, 1024, 768));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.placeAgainstBar(barTop, 32, QRect(0, 0, 1024, 768));
+        QCOMPARE(w.height(), 134);
         auto *grip = w.findChild<QWidget *>(QStringLiteral("heightGrip"));
         QVERIFY(grip);
         // Along the edge away from the bar, across the window.
