@@ -205,8 +205,9 @@ void TestDialogWindows::minimisedDialogComesBack()
     const QString seen = runWithDialog(command, [&](QDialog &dialog) {
         const auto id = xcb_window_t(dialog.winId());
         hints = m_x->prop32(id, "_MOTIF_WM_HINTS", m_x->atom("_MOTIF_WM_HINTS"));
-        // Asked as a taskbar asks (openbox refuses it, as the hints say),
-        // then as a window manager would do it anyway.
+        // Asked as a taskbar asks (openbox refuses it, as the hints say;
+        // the minimise button it draws all the same does minimise), then
+        // minimised as that button leaves it.
         minimise(id);
         dialog.setWindowState(Qt::WindowMinimized);
         // Back on screen and given the keyboard again, the main window with it.
