@@ -8,6 +8,7 @@
 #include "MainForm.h"
 #include "NativePath.h"
 #include "Output.h"
+#include "OutputTemplates.h"
 #include "PlatformStartup.h"
 #include "ProfileFile.h"
 #include "TitleBar.h"
@@ -76,8 +77,23 @@ Program::~Program()
 
 void Program::finish()
 {
+    keepWindowHeight();
     if (m_mainBody)
         m_mainBody->FormDestroy();
+}
+
+void Program::keepWindowHeight()
+{
+    if (!m_mainBody || m_mainBody->height() == m_startHeight)
+        return;
+    const int height = m_mainBody->height();
+    const Result kept =
+        ProfileFile::update(OutputSettingsFile::path(m_programDir), [height](ProfileFile &file) {
+            OutputSettingsFile::storeWindowHeight(file, height);
+            return Result::success();
+        });
+    if (!kept)
+        m_prompts->error(kept.error);
 }
 
 void Program::saveAtAbruptEnd()
@@ -103,6 +119,12 @@ void Program::start(QScreen *screen)
     // "終了(&X)" ends the program as "×" does.
     connect(m_mainBody.get(), &TMainBody::exitRequested, this, &Program::terminateRequested);
     m_mainBody->FormCreate(m_titleBar->barTop(), TTitleBar::barHeight(), screen->geometry());
+    // A settings file that cannot be read keeps the height the window has.
+    ProfileFile settings(OutputSettingsFile::path(m_programDir));
+    if (settings.load())
+        if (const int kept = OutputSettingsFile::windowHeight(settings))
+            m_mainBody->setWindowHeight(kept);
+    m_startHeight = m_mainBody->height();
     m_titleBar->setMainWindow(m_mainBody.get());
     connect(m_titleBar.get(), &TTitleBar::redocked, m_mainBody.get(), [this] {
         m_mainBody->placeAgainstBar(m_titleBar->barTop(), TTitleBar::barHeight(),

@@ -2,6 +2,7 @@
 
 #include "AppBar.h"
 #include "BarClock.h"
+#include "DialogWindows.h"
 #include "Record.h"
 #include "WidgetPrompts.h"
 
@@ -65,8 +66,13 @@ Q_SIGNALS:
     void terminateRequested();
 
 private:
+    // The main window's height goes to the settings file when the user
+    // changed it.
+    void keepWindowHeight();
+
     QString m_programDir;
     AppBar &m_appBar;
+    DialogWindows m_dialogWindows;
     Record m_record;
     std::unique_ptr<WidgetPrompts> m_prompts;
     std::unique_ptr<StartupRegistration> m_startup;
@@ -79,4 +85,5 @@ private:
     std::unique_ptr<TOutSetForm> m_outSetForm;
     std::unique_ptr<TInputForm> m_inputForm;
     std::unique_ptr<TAboutBox> m_aboutBox;
+    int m_startHeight = 0;
 };

@@ -1,8 +1,10 @@
 #include "TitleBar.h"
 
+#include "DialogWindows.h"
 #include "UiSetup.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -285,14 +287,34 @@ void TTitleBar::OpenClick()
     // On every desktop like the bar, so that it drops down on the one the
     // user is on; the window manager forgot that when it was hidden.
     m_appBar.keepOffTaskbar(m_mainBody->winId(), true);
+    if (m_mainBody->isMinimized())
+        m_mainBody->setWindowState(m_mainBody->windowState() & ~Qt::WindowMinimized);
     m_mainBody->show();
     placeAgainLater(m_mainBody);
     QTimer::singleShot(kPlaceAgainMs, m_mainBody, [this, window = m_mainBody] {
-        if (window->isVisible())
-            m_appBar.keepOffTaskbar(window->winId(), true);
+        if (!window->isVisible())
+            return;
+        m_appBar.keepOffTaskbar(window->winId(), true);
+        // Once more: the window manager may have given the keyboard to the
+        // main window as it came up.
+        bringForward(DialogWindows::waitingOver(window));
     });
     m_mainBody->raise();
-    m_mainBody->activateWindow();
+    // A dialog still waiting for an answer comes to the front instead.
+    if (QDialog *waiting = DialogWindows::waitingOver(m_mainBody))
+        bringForward(waiting);
+    else
+        m_mainBody->activateWindow();
+}
+
+void TTitleBar::bringForward(QWidget *window)
+{
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->raise();
+    window->activateWindow();
 }
 
 void TTitleBar::PutAwayClick()

@@ -61,7 +61,8 @@ public:
     QPushButton *destroyButton;
 
 public Q_SLOTS:
-    // "▼": shows the main window where it was placed and brings it to the front.
+    // "▼": shows the main window where it was placed and brings it to the
+    // front, or the dialog that waits over it.
     void OpenClick();
     // "▲": hides the main window; nothing else changes.
     void PutAwayClick();
@@ -84,6 +85,8 @@ private:
     void followScreen(QScreen *screen);
     void dockOnScreen();
     void placeAgainLater(QWidget *window);
+    // Raises a window, minimised or not, and gives it the keyboard.
+    static void bringForward(QWidget *window);
 
     AppBar &m_appBar;
     DockPlacement m_placement;

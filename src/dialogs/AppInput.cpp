@@ -1,5 +1,6 @@
 #include "AppInput.h"
 
+#include "DialogWindows.h"
 #include "InputGuard.h"
 #include "OutputTemplates.h"
 #include "ProfileFile.h"
@@ -31,6 +32,7 @@ TInputForm::TInputForm(const Record &record, Prompts &prompts, QWidget *parent)
     setObjectName(QStringLiteral("InputForm"));
     setWindowTitle(QStringLiteral("アプリケーション情報"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowModality(Qt::WindowModal);
     setFont(QFont(QString::fromUtf16(UiSetup::kProportionalFont), 9));
 
     auto *upper = new QFrame(this);
@@ -155,8 +157,10 @@ void TInputForm::setInformation(const AppInformation &info)
 
 void TInputForm::showEvent(QShowEvent *event)
 {
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         if (const Result shown = FormShow(); !shown)
             m_prompts.error(shown.error);
+        DialogWindows::centreOnScreen(*this);
+    }
     QDialog::showEvent(event);
 }

@@ -88,12 +88,17 @@ void TFileForm::readList()
 {
     FileList->clear();
     // Without QDir::System sockets and broken links stay out. The extension
-    // is matched as the file system compares names: "c.MOD" is a different
-    // file from "c.mod", the record of "c". A leading dot hides no record:
-    // Rename makes ".NET Helper.mod" and ".mod" like any other.
+    // in any letter case, as a record copied from Windows may have it; but
+    // "c.MOD" beside "c.mod", the record of "c", would open that one, and
+    // stays out. A leading dot hides no record: Rename makes ".NET
+    // Helper.mod" and ".mod" like any other.
     QDir dir(m_programDir);
-    QStringList names = dir.entryList({QStringLiteral("*.mod")},
-                                      QDir::Files | QDir::Hidden | QDir::CaseSensitive, QDir::NoSort);
+    QStringList names = dir.entryList({QStringLiteral("*.mod")}, QDir::Files | QDir::Hidden, QDir::NoSort);
+    const QString ownExtension = QStringLiteral(".mod");
+    names.removeIf([&names, &ownExtension](const QString &name) {
+        return !name.endsWith(ownExtension) &&
+               names.contains(name.chopped(ownExtension.size()) + ownExtension);
+    });
     std::sort(names.begin(), names.end(), listedBefore);
     FileList->addItems(names);
     // The first file is chosen, so Enter opens it and OK is never a way to

@@ -1,11 +1,10 @@
 #include "SmallDialog.h"
 
+#include "DialogWindows.h"
 #include "UiSetup.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QPushButton>
-#include <QScreen>
 
 SmallDialog::SmallDialog(const QString &caption, QSize clientSize, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -16,7 +15,9 @@ SmallDialog::SmallDialog(const QString &caption, QSize clientSize, QWidget *pare
     font.setPixelSize(12);
     setFont(font);
     setFixedSize(clientSize);
-    setModal(true);
+    // Modal to the window it belongs to only: the bar's buttons still work
+    // while it waits, so that "▼" can bring it to the front.
+    setWindowModality(Qt::WindowModal);
 }
 
 void SmallDialog::reject()
@@ -26,11 +27,7 @@ void SmallDialog::reject()
 
 void SmallDialog::showEvent(QShowEvent *event)
 {
-    // Centred on the screen, not on the window that opened the dialog.
-    if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-    }
+    DialogWindows::centreOnScreen(*this);
     QDialog::showEvent(event);
 }
 

@@ -6,8 +6,8 @@ class QFrame;
 class QPushButton;
 
 // The common frame of the program's small modal dialogs: fixed size without
-// minimize or maximize buttons, centred on the screen, the program's 12-pixel
-// font. OK closes with mrOk; Cancel, Escape and the close box with mrCancel.
+// minimize or maximize buttons, modal to the window it belongs to, centred on the screen, the program's
+// 12-pixel font. OK closes with mrOk; Cancel, Escape and the close box with mrCancel.
 class SmallDialog : public QDialog
 {
     Q_OBJECT

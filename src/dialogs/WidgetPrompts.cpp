@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 #include <utility>
@@ -37,6 +38,24 @@ QString shown(const QString &text)
     return out;
 }
 
+// Modal to the window it belongs to only: the bar's "▼" brings it to the
+// front while it waits. A box of no window stops the whole program.
+void modalToOwner(QDialog &box)
+{
+    box.setWindowModality(Qt::WindowModal);
+}
+
+// The window manager writes the caption in a bold font of its own, with
+// buttons beside it: the box is made wide enough for it whole. The box's
+// layout sets its width from its controls, so the text field is widened.
+void fitCaption(QDialog &box, QWidget &field)
+{
+    QFont bold = box.font();
+    bold.setBold(true);
+    const int caption = QFontMetrics(bold).horizontalAdvance(box.windowTitle());
+    field.setMinimumWidth(std::max(field.minimumSizeHint().width(), caption * 5 / 4 + 100));
+}
+
 QRect availableScreen(QWidget *parent)
 {
     QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
@@ -55,6 +74,7 @@ constexpr qsizetype kRowChars = 80;
 void scrollingNotice(const QString &title, const QString &text, QWidget *parent)
 {
     QDialog box(parent);
+    modalToOwner(box);
     box.setWindowTitle(title);
     auto *layout = new QVBoxLayout(&box);
     auto *view = new MemoEdit(&box);
@@ -102,6 +122,7 @@ Prompts::Answer askYesNo(QMessageBox::Icon icon, const QString &caption, const Q
                          const std::function<void(QDialog &)> &place)
 {
     QMessageBox box(icon, caption, shown(text), QMessageBox::NoButton, parent);
+    modalToOwner(box);
     place(box);
     box.setTextFormat(Qt::PlainText);
     QPushButton *yes = box.addButton(yesText, QMessageBox::YesRole);
@@ -153,6 +174,7 @@ void WidgetPrompts::notice(const QString &text)
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, m_title, shown(text), QMessageBox::NoButton, owner());
+    modalToOwner(box);
     box.setTextFormat(Qt::PlainText);
     QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
@@ -164,6 +186,7 @@ void WidgetPrompts::notice(const QString &text)
 void WidgetPrompts::error(const QString &text)
 {
     QMessageBox box(QMessageBox::Critical, m_title, shown(text), QMessageBox::NoButton, owner());
+    modalToOwner(box);
     box.setTextFormat(Qt::PlainText);
     QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
@@ -193,6 +216,7 @@ std::optional<QString> WidgetPrompts::input(const QString &caption, const QStrin
                                             const QString &initial)
 {
     QInputDialog box(owner());
+    modalToOwner(box);
     box.setInputMode(QInputDialog::TextInput);
     box.setWindowTitle(caption);
     box.setLabelText(shown(prompt));
@@ -203,6 +227,7 @@ std::optional<QString> WidgetPrompts::input(const QString &caption, const QStrin
         edit->setMaxLength(255);
         InputGuard::guard(edit);
         edit->selectAll();
+        fitCaption(box, *edit);
     }
     if (box.exec() != QDialog::Accepted)
         return std::nullopt;

@@ -37,8 +37,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
@@ -53,6 +55,10 @@ constexpr int clientWidth = 761;
 constexpr int clientHeight = 114;
 constexpr int menuBarHeight = 20;
 constexpr int statusBarHeight = 19;
+// The window's own height; it can be dragged taller, never smaller.
+constexpr int windowHeight = clientHeight + menuBarHeight;
+// The band along the edge away from the bar that drags the height.
+constexpr int edgeGrip = 4;
 
 const QString lastOneText = QStringLiteral("最後の１つなので削除できません。");
 const QString deleteQuestion = QStringLiteral("この項目を削除していいですか？");
@@ -83,6 +89,16 @@ QString applicationNameOf(const QString &chosenFile)
     const QString file = QFileInfo(chosenFile).fileName();
     const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? file : file.left(dot);
+}
+
+// A record chosen with the extension in other letters ("c.MOD", copied
+// from Windows) becomes the file the program reads and writes for its name.
+Result takeAsRecordFile(const QString &chosenFile, const QString &recordFile)
+{
+    if (chosenFile == recordFile || !QFileInfo::exists(chosenFile) || QFileInfo::exists(recordFile) ||
+        QFile::rename(chosenFile, recordFile))
+        return Result::success();
+    return Result::cannotWrite(ProfileFile::cannotWrite(recordFile));
 }
 
 enum Panel { versionDatePanel = 1, debugDatePanel = 3, clockPanel = 5, appNamePanel = 6 };
@@ -149,6 +165,40 @@ int pick(TMainBody::ViewMode mode, int kept, int count)
 
 } // namespace
 
+// The window's edge away from the bar, as the frame a frameless window
+// lacks: dragged, it gives the window the height the drag asks for.
+class HeightGrip : public QWidget
+{
+public:
+    HeightGrip(QWidget *window, std::function<void(int)> wanted)
+        : QWidget(window), m_wanted(std::move(wanted))
+    {
+        setObjectName(QStringLiteral("heightGrip"));
+        setCursor(Qt::SizeVerCursor);
+    }
+    // +1 when the grip is the lower edge and a drag down makes the window
+    // taller, -1 for the upper edge.
+    void setDirection(int direction) { m_direction = direction; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        m_fromY = event->globalPosition().y();
+        m_fromHeight = window()->height();
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (event->buttons() & Qt::LeftButton)
+            m_wanted(m_fromHeight + m_direction * int(event->globalPosition().y() - m_fromY));
+    }
+
+private:
+    std::function<void(int)> m_wanted;
+    int m_direction = 1;
+    qreal m_fromY = 0;
+    int m_fromHeight = 0;
+};
+
 TMainBody::TMainBody(Record &record, Prompts &prompts, QWidget *parent)
     : QMainWindow(parent, Qt::FramelessWindowHint | Qt::Tool), m_record(record), m_prompts(prompts),
       m_documents(this), m_dialogRunner([](QDialog &dialog) { return dialog.exec(); }),
@@ -169,7 +219,9 @@ TMainBody::TMainBody(Record &record, Prompts &prompts, QWidget *parent)
     buildControls();
     buildPopups();
     buildSearch();
-    resize(clientWidth, clientHeight + menuBarHeight);
+    resize(clientWidth, windowHeight);
+    setMinimumHeight(windowHeight);
+    m_heightGrip = new HeightGrip(this, [this](int height) { setWindowHeight(height); });
 
     // 10 ms and running, as the form has it; the program's clock takes the
     // timer over and re-arms it as one shot for each coming second.
@@ -241,7 +293,7 @@ void TMainBody::buildControls()
     Document->setObjectName(QStringLiteral("Document"));
     Document->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Document->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Document->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Document->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Document->setTabChangesFocus(true);
     memoBox->addWidget(Document);
 
@@ -275,6 +327,8 @@ void TMainBody::buildControls()
                 m_prompts.notice(InputGuard::pasteRefusalText(characters));
         },
         Qt::QueuedConnection);
+    Button1->installEventFilter(this);
+    Button2->installEventFilter(this);
     connect(Button1, &QPushButton::clicked, this, &TMainBody::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TMainBody::Button2Click);
 }
@@ -298,6 +352,10 @@ void TMainBody::buildPopups()
     DelDeb = menuItem(DebPopup, QStringLiteral("DelDeb"), QStringLiteral("削除(&D)"));
     DateDeb = menuItem(DebPopup, QStringLiteral("DateDeb"), QStringLiteral("日付変更(&M)"));
     connect(AddDeb, &QAction::triggered, this, &TMainBody::AddDebClick);
+    // The two additions by key from anywhere in the window, shown in the menus.
+    AddDeb->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    AddVer->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    addActions({AddDeb, AddVer});
     connect(DelDeb, &QAction::triggered, this, &TMainBody::DelDebClick);
     connect(DateDeb, &QAction::triggered, this, &TMainBody::DateDebClick);
 
@@ -358,8 +416,38 @@ bool TMainBody::confirmed(QDialog &dialog)
     return m_dialogRunner(dialog) == SmallDialog::mrOk;
 }
 
+void TMainBody::setWindowHeight(int wanted)
+{
+    const int height = std::max(wanted, windowHeight);
+    if (m_bar.screen.isEmpty()) {
+        resize(width(), height);
+        return;
+    }
+    // Never past the screen's edge on the side away from the bar.
+    const bool barAbove = m_bar.top + m_bar.height / 2 < m_bar.screen.center().y();
+    const int room =
+        barAbove ? m_bar.screen.bottom() + 1 - (m_bar.top + m_bar.height) : m_bar.top - m_bar.screen.top();
+    resize(width(), std::max(windowHeight, std::min(height, room)));
+    placeAgainstBar(m_bar.top, m_bar.height, m_bar.screen);
+}
+
+void TMainBody::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    placeHeightGrip();
+}
+
+void TMainBody::placeHeightGrip()
+{
+    const bool barAbove = m_bar.top + m_bar.height / 2 < m_bar.screen.center().y() || m_bar.screen.isEmpty();
+    m_heightGrip->setDirection(barAbove ? 1 : -1);
+    m_heightGrip->setGeometry(0, barAbove ? height() - edgeGrip : 0, width(), edgeGrip);
+    m_heightGrip->raise();
+}
+
 void TMainBody::placeAgainstBar(int barTop, int barHeight, const QRect &screen)
 {
+    m_bar = {barTop, barHeight, screen};
     const bool barAbove = barTop + barHeight / 2 < screen.center().y();
     const int y = barAbove ? barTop + barHeight : barTop - height();
     // As wide as the screen, whatever the controls would need: on a narrow
@@ -367,6 +455,8 @@ void TMainBody::placeAgainstBar(int barTop, int barHeight, const QRect &screen)
     // than the window running past the screen's edge.
     setMinimumWidth(std::min(minimumSizeHint().width(), screen.width()));
     setGeometry(screen.left(), y, screen.width(), height());
+    // The bar may have moved to the other edge without a change of size.
+    placeHeightGrip();
 }
 
 void TMainBody::FormCreate(int barTop, int barHeight, const QRect &screen)
@@ -439,7 +529,12 @@ void TMainBody::Open2Click()
     TFileForm *form = m_dialogs.fileForm;
     if (!form || !confirmed(*form) || form->fileName().isEmpty())
         return;
-    openRecord(applicationNameOf(form->fileName()));
+    const QString name = applicationNameOf(form->fileName());
+    if (const Result taken = takeAsRecordFile(form->fileName(), m_record.recordPath(name)); !taken) {
+        m_prompts.error(taken.error);
+        return;
+    }
+    openRecord(name);
 }
 
 bool TMainBody::openRecord(const QString &name)
@@ -734,12 +829,31 @@ void TMainBody::DocumentChange(qsizetype at, qsizetype removed, const QString &a
 
 void TMainBody::Button1Click()
 {
-    m_menuRunner(*VerPopup, QCursor::pos());
+    m_menuRunner(*VerPopup, popupPlace(*Button1));
 }
 
 void TMainBody::Button2Click()
 {
-    m_menuRunner(*DebPopup, QCursor::pos());
+    m_menuRunner(*DebPopup, popupPlace(*Button2));
+}
+
+QPoint TMainBody::popupPlace(const QPushButton &button) const
+{
+    // Pressed by key, the pointer may be anywhere: the menu drops under the button.
+    if (m_pressedByKey == &button)
+        return button.mapToGlobal(QPoint(0, button.height()));
+    return QCursor::pos();
+}
+
+bool TMainBody::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Button1 || watched == Button2) {
+        if (event->type() == QEvent::KeyPress)
+            m_pressedByKey = static_cast<QPushButton *>(watched);
+        else if (event->type() == QEvent::MouseButtonPress)
+            m_pressedByKey = nullptr;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainBody::AddVerClick()
@@ -806,6 +920,9 @@ void TMainBody::AddDebClick()
         return;
     m_record.AddDebug(i);
     RefreshView(ViewMode::keep, ViewMode::last);
+    // Typing replaces the default text of the new entry.
+    Document->selectAll();
+    Document->setFocus(Qt::OtherFocusReason);
 }
 
 void TMainBody::DelDebClick()

@@ -7,6 +7,7 @@
 #include "MemoEdit.h"
 
 #include <QMainWindow>
+#include <QRect>
 #include <QtGlobal>
 
 #include <QStringList>
@@ -19,6 +20,7 @@ class Prompts;
 class QAction;
 class QComboBox;
 class QDialog;
+class HeightGrip;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -99,6 +101,9 @@ public:
     // Right under a bar in the upper half of the screen, right over one in
     // the lower half; as wide as the screen. Again when the bar moves.
     void placeAgainstBar(int barTop, int barHeight, const QRect &screen);
+    // The height the user dragged the window to, or had at the last run:
+    // never less than its own, never past the screen; against the bar.
+    void setWindowHeight(int height);
 
     // Refills the selectors from the record, selects by the two modes and
     // shows the selected entry's text and the record's status panels.
@@ -205,7 +210,15 @@ Q_SIGNALS:
     // The user ended the program from the menu.
     void exitRequested();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // Where a menu button's menu pops up.
+    QPoint popupPlace(const QPushButton &button) const;
+    // Along the edge away from the bar.
+    void placeHeightGrip();
     void buildControls();
     void buildPopups();
     void buildSearch();
@@ -246,4 +259,15 @@ private:
     QAction *m_find = nullptr;
     bool m_finished = false;
     AutoSave *m_autoSave;
+    // Where the window was last placed against the bar.
+    struct BarPlace
+    {
+        int top = 0;
+        int height = 0;
+        QRect screen;
+    };
+    BarPlace m_bar;
+    HeightGrip *m_heightGrip;
+    // The menu button last pressed by key rather than by the mouse.
+    const QPushButton *m_pressedByKey = nullptr;
 };

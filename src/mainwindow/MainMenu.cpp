@@ -335,6 +335,13 @@ MainMenuItems buildMainMenu(QMenuBar *MainMenu1)
     m.N13 = entry(m.N12, "N13", QStringLiteral("Windows起動時に自動実行(&A)"), images[9]);
     m.N1 = entry(m.N12, "N1", QStringLiteral("上記の設定を解除(&D)"), images[10]);
 
+    // Ctrl+Z is the selectors' undo; Ctrl+F is the search's.
+    m.Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    m.Save2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    m.New1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    m.O4->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    m.A1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+
     m.Help2 = menu(MainMenu1, "Help2", QStringLiteral("ヘルプ(&H)"));
     m.About1 = entry(m.Help2, "About1", QStringLiteral("バージョン情報(&A)"), images[11]);
     separator(m.Help2, "N14");

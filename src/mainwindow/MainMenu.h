@@ -52,5 +52,6 @@ QIcon findPicture();
 // The picture of "履歴(&H)...": a clock with a hand turning back.
 QIcon historyPicture();
 
-// Fills the menu bar with the four menus.
+// Fills the menu bar with the four menus; open, save, new, output and trial
+// output have their Ctrl keys.
 MainMenuItems buildMainMenu(QMenuBar *MainMenu1);

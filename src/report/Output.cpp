@@ -1,5 +1,6 @@
 #include "Output.h"
 
+#include "DialogWindows.h"
 #include "InputGuard.h"
 #include "LineBreaks.h"
 #include "ProfileFile.h"
@@ -129,6 +130,7 @@ TOutSetForm::TOutSetForm(QString programDir, Prompts &prompts, QWidget *parent)
     setObjectName(QStringLiteral("OutSetForm"));
     setWindowTitle(QStringLiteral("出力設定"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowModality(Qt::WindowModal);
     setFont(QFont(QString::fromUtf16(UiSetup::kProportionalFont), 9));
 
     auto *outer = new QVBoxLayout(this);
@@ -482,6 +484,7 @@ QString TOutSetForm::runSetFileDialog(bool save)
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("ini"));
     dialog.setNameFilters({QStringLiteral("テンプレート集(*.ini)"), QStringLiteral("全てのファイル(*.*)")});
+    DialogWindows::matchEveryFile(dialog, QStringLiteral("全てのファイル"));
     dialog.setDirectory(m_programDir);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
@@ -518,9 +521,11 @@ void TOutSetForm::setTemplates(const OutputTemplates &t)
 
 void TOutSetForm::showEvent(QShowEvent *event)
 {
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         if (const Result shown = FormShow(); !shown)
             m_prompts.error(shown.error);
+        DialogWindows::centreOnScreen(*this);
+    }
     QDialog::showEvent(event);
 }
 

@@ -2,6 +2,7 @@
 
 #include "AppInput.h"
 #include "BuildReport.h"
+#include "DialogWindows.h"
 #include "Output.h"
 #include "Prompts.h"
 #include "Record.h"
@@ -101,8 +102,10 @@ std::optional<QString> ReportCommands::runSaveDialog(const QString &proposed)
         m_save->setAcceptMode(QFileDialog::AcceptSave);
         m_save->setFileMode(QFileDialog::AnyFile);
         m_save->setDefaultSuffix(QStringLiteral("txt"));
+        m_save->setWindowModality(Qt::WindowModal);
         m_save->setNameFilters(
             {QStringLiteral("テキストファイル(*.txt)"), QStringLiteral("全てのファイル(*.*)")});
+        DialogWindows::matchEveryFile(*m_save, QStringLiteral("全てのファイル"));
         m_save->setSizeGripEnabled(true);
         m_save->selectNameFilter(m_save->nameFilters().constFirst());
     }

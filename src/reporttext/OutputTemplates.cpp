@@ -77,6 +77,18 @@ Result store(ProfileFile &file, const OutputTemplates &templates)
     return Result::success();
 }
 
+int windowHeight(const ProfileFile &file)
+{
+    bool ok = false;
+    const int height = file.value("window", "height", QByteArray()).toInt(&ok);
+    return ok && height > 0 ? height : 0;
+}
+
+void storeWindowHeight(ProfileFile &file, int height)
+{
+    file.setValue("window", "height", QByteArray::number(height));
+}
+
 } // namespace OutputSettingsFile
 
 namespace OutputSettingsFile {

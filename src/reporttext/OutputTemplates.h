@@ -47,6 +47,11 @@ QString company(const ProfileFile &file);
 // Fails, with nothing written, when the file cannot hold the name.
 Result storeCompany(ProfileFile &file, const QString &company);
 
+// The main window's height the user dragged it to, kept for the next run
+// in section "window", key "height"; 0 when none, or not a height, was kept.
+int windowHeight(const ProfileFile &file);
+void storeWindowHeight(ProfileFile &file, int height);
+
 } // namespace OutputSettingsFile
 
 // Template sets: the six templates in a file of their own, under the keys

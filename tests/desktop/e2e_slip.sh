@@ -44,6 +44,8 @@ add_version_with Tab Tab Tab Tab Tab Escape
 add_version_with Up Return
 # The keys of the week's slip: second field up, third down, Enter.
 add_version_with Tab Up Tab Down Return
+# The typing that follows goes where the user clicks: the new version's entry.
+click "${memo[@]}"
 xdotool type --delay 20 "typed after the dialog"
 sleep 0.5
 [ -n "$shots" ] && import -window root "$shots/e2e-slip-versions.png"
@@ -67,4 +69,5 @@ grep -q $'^count=3\r$' Diary.mod || fail "not three versions: $(cat -A Diary.mod
 grep -q $'^name1=2.0.0.0\r$' Diary.mod || fail "Up and Enter did not add 2.0.0.0: $(cat -A Diary.mod)"
 grep -q $'^name2=2.1.0.0\r$' Diary.mod || fail "the fixed keys did not add 2.1.0.0: $(cat -A Diary.mod)"
 grep -qF $'text0-0='"$long"$'\r' Diary.mod || fail "the long entry did not come back whole: $(cat -A Diary.mod)"
+LC_ALL=C grep -q $'^text2-0=.*typed after the dialog\r$' Diary.mod || fail "the typing did not reach the new version's entry: $(cat -A Diary.mod)"
 echo "e2e_slip: passed"

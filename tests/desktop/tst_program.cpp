@@ -97,6 +97,7 @@ private Q_SLOTS:
     void sessionEndAsksForTheEnd();
     void exitMenuEndsLikeClose();
     void startupRegistrationWritesAutostartEntry();
+    void windowHeightKeptForTheNextStart();
 
 private:
     bool skipsTaskbar(QWidget &w);
@@ -375,6 +376,53 @@ void TestProgram::startupRegistrationWritesAutostartEntry()
     QVERIFY2(worst <= 4, qPrintable(QString::number(worst)));
     QVERIFY(QFile::exists(entry));
     QVERIFY(TestSupport::readFile(entry).contains(QCoreApplication::applicationFilePath().toUtf8()));
+}
+
+void TestProgram::windowHeightKeptForTheNextStart()
+{
+    const QString settings = m_dir->filePath(QStringLiteral("Quillbar.ini"));
+    const auto restart = [this] {
+        m_program = std::make_unique<Program>(m_dir->path(), *m_appBar);
+        m_program->start(QGuiApplication::primaryScreen());
+    };
+    // Unchanged: no settings file is made for it.
+    const int own = m_program->MainBody()->height();
+    m_program->finish();
+    m_program.reset();
+    QVERIFY(!QFile::exists(settings));
+
+    restart();
+    m_program->MainBody()->setWindowHeight(300);
+    m_program->finish();
+    m_program.reset();
+    QCOMPARE(TestSupport::readFile(settings), QByteArray("[window]\r\nheight=300\r\n"));
+
+    // Read back; a run that leaves it alone leaves the file's bytes alone.
+    TestSupport::writeFile(settings, "[report]\r\nscope=1\r\n[window]\r\nheight = 300 \r\n");
+    restart();
+    QCOMPARE(m_program->MainBody()->height(), 300);
+    m_program->finish();
+    m_program.reset();
+    QCOMPARE(TestSupport::readFile(settings),
+             QByteArray("[report]\r\nscope=1\r\n[window]\r\nheight = 300 \r\n"));
+
+    // Changed again: that one line changes.
+    restart();
+    m_program->MainBody()->setWindowHeight(200);
+    m_program->finish();
+    m_program.reset();
+    QCOMPARE(TestSupport::readFile(settings),
+             QByteArray("[report]\r\nscope=1\r\n[window]\r\nheight=200\r\n"));
+
+    // Not a height, or less than the window's own: the window's own.
+    for (const QByteArray &stored : {QByteArray("tall"), QByteArray("50")}) {
+        TestSupport::writeFile(settings, "[window]\r\nheight=" + stored + "\r\n");
+        restart();
+        QCOMPARE(m_program->MainBody()->height(), own);
+        m_program->finish();
+        m_program.reset();
+    }
+    restart();
 }
 
 QB_TEST_MAIN(TestProgram)

@@ -1,5 +1,6 @@
 #include "About.h"
 #include "CalDialog.h"
+#include "DialogWindows.h"
 #include "FileDialog.h"
 #include "TestMain.h"
 #include "TestSupport.h"
@@ -8,11 +9,14 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
@@ -224,6 +228,58 @@ private Q_SLOTS:
         QCOMPARE(got, 1);
     }
 
+    // Minimised while it waits for an answer, whatever the window manager
+    // made of the hints: it comes straight back, the window it belongs to too.
+    void aMinimisedDialogComesBack()
+    {
+        DialogWindows watcher;
+        QWidget owner;
+        owner.show();
+        TVerForm dialog(&owner);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        owner.setWindowState(Qt::WindowMinimized);
+        dialog.setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(!dialog.isMinimized());
+        QVERIFY(!owner.isMinimized());
+        QVERIFY(dialog.isVisible());
+    }
+
+    // "全てのファイル(*.*)" lists a file without a dot too; the text typed
+    // keeps its extension.
+    void everyFileFilterListsEveryFile()
+    {
+        for (const QString &f : {QStringLiteral("README"), QStringLiteral("a.txt"), QStringLiteral("b.log")})
+            touch(f);
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilters(
+            {QStringLiteral("テキストファイル(*.txt)"), QStringLiteral("全てのファイル(*.*)")});
+        DialogWindows::matchEveryFile(dialog, QStringLiteral("全てのファイル"));
+        dialog.setDirectory(m_dir->path());
+        dialog.selectFile(QStringLiteral("report.txt"));
+        dialog.show();
+        auto *list = dialog.findChild<QListView *>(QStringLiteral("listView"));
+        auto *types = dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(list && types);
+        const auto listed = [list] {
+            QStringList names;
+            for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+                names << list->model()->index(row, 0, list->rootIndex()).data().toString();
+            names.sort();
+            return names;
+        };
+        QTRY_COMPARE(listed(), QStringList{QStringLiteral("a.txt")});
+        types->setFocus();
+        QTest::keyClick(types, Qt::Key_Down);
+        QCOMPARE(types->currentText(), QStringLiteral("全てのファイル(*.*)"));
+        QTRY_COMPARE(listed(), (QStringList{QStringLiteral("README"), QStringLiteral("a.txt"),
+                                            QStringLiteral("b.log")}));
+        QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text(),
+                 QStringLiteral("report.txt"));
+    }
+
     void chooserListing_data()
     {
         QTest::addColumn<QStringList>("files");
@@ -233,9 +289,11 @@ private Q_SLOTS:
             << QStringList{"notes.txt", "Quillbar.ini"} << QStringList{} << QStringList{};
         QTest::newRow("case ignored in the order") << QStringList{"b.mod", "A.mod", "c.mod"} << QStringList{}
                                                    << QStringList{"A.mod", "b.mod", "c.mod"};
-        // Only what the program itself writes: "c.MOD" is not the record of "c" here.
+        // Copied from Windows; but beside the record of its name, the other
+        // case would open that one and stays out.
         QTest::newRow("other case of the extension")
-            << QStringList{"c.MOD", "d.Mod", "e.mod"} << QStringList{} << QStringList{"e.mod"};
+            << QStringList{"c.MOD", "d.Mod", "e.mod", "E.MoD", "f.MOD", "f.mod"} << QStringList{}
+            << QStringList{"c.MOD", "d.Mod", "E.MoD", "e.mod", "f.mod"};
         // Rename makes names with a leading dot; only directories stay out.
         QTest::newRow("dot names listed, directory left out")
             << QStringList{"Tool.mod", ".NET Helper.mod", "x.mod.bak", "mod"} << QStringList{"Folder.mod"}

@@ -11,10 +11,12 @@
 #include "MainMenu.h"
 #include "Output.h"
 #include "Record.h"
+#include "ReportCommands.h"
 #include "ScriptedPrompts.h"
 #include "StartupRegistration.h"
 #include "TestMain.h"
 #include "TestSupport.h"
+#include "VerDialog.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -76,6 +78,7 @@ private:
     ScriptedPrompts m_prompts;
     FakeStartup m_startup;
     std::unique_ptr<TFileForm> m_fileForm;
+    QList<QDialog *> m_dialogsRun;
     std::unique_ptr<TAboutBox> m_about;
     std::unique_ptr<TOutSetForm> m_outSet;
     std::unique_ptr<TInputForm> m_input;
@@ -169,7 +172,9 @@ private Q_SLOTS:
         m_historyRow = 0;
         m_historyResult = 1;
         m_historyRows.clear();
+        m_dialogsRun.clear();
         m_window->setDialogRunner([this](QDialog &dialog) {
+            m_dialogsRun << &dialog;
             if (&dialog == m_fileForm.get()) {
                 m_fileForm->FormShow();
                 if (m_choice && m_choice->isEmpty()) {
@@ -199,6 +204,63 @@ private Q_SLOTS:
         m_about.reset();
         m_fileForm.reset();
         m_record.reset();
+    }
+
+    // Each command's Ctrl key, shown in its menu, runs it from the memo and
+    // from a selector alike.
+    void ctrlKeys_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("focus");
+        const QList<std::pair<QString, QKeySequence>> commands{
+            {"Open1", QKeySequence(Qt::CTRL | Qt::Key_O)},
+            {"Save2", QKeySequence(Qt::CTRL | Qt::Key_S)},
+            {"New1", QKeySequence(Qt::CTRL | Qt::Key_N)},
+            {"AddDeb", QKeySequence(Qt::CTRL | Qt::Key_E)},
+            {"AddVer", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)},
+            {"O4", QKeySequence(Qt::CTRL | Qt::Key_P)},
+            {"A1", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)},
+        };
+        for (const auto &[action, keys] : commands)
+            for (const QString &focus : {QStringLiteral("Document"), QStringLiteral("Ver")})
+                QTest::addRow("%s in %s", qPrintable(keys.toString()), qPrintable(focus))
+                    << action << keys << focus;
+    }
+    void ctrlKeys()
+    {
+        QFETCH(QString, action);
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, focus);
+        TVerForm verForm;
+        m_window->setDialogs(
+            {m_fileForm.get(), nullptr, &verForm, m_about.get(), m_outSet.get(), m_input.get()});
+        QStringList chosen;
+        m_window->report()->setFileChooser([&chosen](const QString &proposed) {
+            chosen << proposed;
+            return std::optional<QString>();
+        });
+        const QString name = m_record->AppName();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        auto *target = m_window->findChild<QWidget *>(focus);
+        target->setFocus();
+
+        auto *command = m_window->findChild<QAction *>(action);
+        // What the menu shows beside the caption.
+        QCOMPARE(command->shortcut(), keys);
+        QTest::keySequence(target, keys);
+
+        const QString happened =
+            action == "Open1"    ? QString::number(m_dialogsRun.count(m_fileForm.get()))
+            : action == "Save2"  ? QString::number(QFile::exists(file(name)))
+            : action == "New1"   ? QString::number(m_record->AppName() != name)
+            : action == "AddDeb" ? QString::number(m_record->Versions()[0].Debugs.size() - 1)
+            : action == "AddVer" ? QString::number(m_dialogsRun.count(&verForm))
+            : action == "O4"     ? QString::number(chosen.size())
+                                 : QString::number(m_prompts.texts(QStringLiteral("notice")).size());
+        QCOMPARE(happened, QStringLiteral("1"));
+        m_window->hide();
     }
 
     void menuBar()
@@ -287,6 +349,24 @@ private Q_SLOTS:
         QCOMPARE(m_record->AppName(), base);
         QCOMPARE(entry(), QStringLiteral("typed before"));
         QCOMPARE(files(), QStringList{QStringLiteral("My.Tool.mod")});
+    }
+
+    // A record copied from Windows as "c.MOD" opens as the record of "c",
+    // and is saved under the file name the program uses.
+    void openARecordWithTheExtensionInCapitals()
+    {
+        storeRecord(QStringLiteral("c"), QStringLiteral("from windows"));
+        QVERIFY(QFile::rename(file(QStringLiteral("c")), m_dir->filePath(QStringLiteral("c.MOD"))));
+        m_choice = QStringLiteral("c.MOD");
+        m_chooserResult = 1;
+        m_window->Open2Click();
+        QCOMPARE(m_record->AppName(), QStringLiteral("c"));
+        QCOMPARE(entry(), QStringLiteral("from windows"));
+        m_record->SetDebugText(0, 0, QStringLiteral("changed"));
+        m_window->Save1Click();
+        QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("c.*")}, QDir::Files),
+                 QStringList{QStringLiteral("c.mod")});
+        QVERIFY(stored(QStringLiteral("c")).contains("text0-0=changed"));
     }
 
     void openTheOpenApplicationReadsItBack()

@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -197,7 +198,7 @@ private Q_SLOTS:
         QVERIFY(!w.Debug->isEditable());
 
         QCOMPARE(w.Document->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-        QCOMPARE(w.Document->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(w.Document->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
         QCOMPARE(w.Document->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QVERIFY(!w.Document->isReadOnly());
 
@@ -537,7 +538,7 @@ private Q_SLOTS:
         else if (away == QLatin1String("version"))
             QCOMPARE(r.Versions()[0].Debugs[0].Text, QStringLiteral("other A0"));
         else if (away == QLatin1String("add"))
-            QCOMPARE(r.Versions()[2].Debugs[3].Text, QStringLiteral("other ") + defaultText);
+            QCOMPARE(r.Versions()[2].Debugs[3].Text, QStringLiteral("other "));
     }
 
     // The histories of the entries shown longest ago go first once more
@@ -817,7 +818,7 @@ private Q_SLOTS:
         QCOMPARE(m_record->Versions()[1].Debugs[0].Text, QStringLiteral("line 1\r\nline 2"));
     }
 
-    void menuButtonsPopUpAtTheCursor_data()
+    void menuButtonsPopUpAtTheCursorOrUnderByKey_data()
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("menu");
@@ -839,7 +840,7 @@ private Q_SLOTS:
         QTest::newRow("entry menu by key") << "Button2"
                                            << "DebPopup" << debNames << debCaptions << true;
     }
-    void menuButtonsPopUpAtTheCursor()
+    void menuButtonsPopUpAtTheCursorOrUnderByKey()
     {
         QFETCH(QString, button);
         QFETCH(QString, menu);
@@ -848,7 +849,8 @@ private Q_SLOTS:
         QFETCH(bool, keyboard);
         QList<std::pair<QMenu *, QPoint>> popped;
         m_window->setMenuRunner([&popped](QMenu &m, const QPoint &at) { popped.append({&m, at}); });
-        // Far from the button: the menu follows the cursor, not the button.
+        // Far from the button: the menu follows the cursor, or drops under
+        // the button pressed by key.
         const QPoint cursor(700, 500);
         QCursor::setPos(cursor);
         QCOMPARE(QCursor::pos(), cursor);
@@ -861,7 +863,7 @@ private Q_SLOTS:
 
         QCOMPARE(popped.size(), 1);
         QCOMPARE(popped[0].first->objectName(), menu);
-        QCOMPARE(popped[0].second, cursor);
+        QCOMPARE(popped[0].second, keyboard ? pressed->mapToGlobal(QPoint(0, pressed->height())) : cursor);
         QStringList gotNames, gotCaptions;
         for (QAction *a : popped[0].first->actions()) {
             gotNames << a->objectName();
@@ -869,6 +871,20 @@ private Q_SLOTS:
         }
         QCOMPARE(gotNames, names);
         QCOMPARE(gotCaptions, captions);
+    }
+
+    // A key press is forgotten once the mouse presses the button.
+    void aClickAfterAKeyPopsUpAtTheCursor()
+    {
+        QList<QPoint> popped;
+        m_window->setMenuRunner([&popped](QMenu &, const QPoint &at) { popped.append(at); });
+        QCursor::setPos(700, 500);
+        QTest::keyClick(m_window->Button2, Qt::Key_Space);
+        QTest::mouseClick(m_window->Button2, Qt::LeftButton);
+        QCOMPARE(popped.size(), 2);
+        QCOMPARE(popped[0], m_window->Button2->mapToGlobal(QPoint(0, m_window->Button2->height())));
+        QCOMPARE(popped[1], QCursor::pos());
+        QVERIFY(popped[1] != popped[0]);
     }
 
     void addVersion_data()
@@ -1086,6 +1102,76 @@ private Q_SLOTS:
         QCOMPARE(m_window->panelText(1), versionDate);
         QCOMPARE(m_record->Versions()[2].Debugs.size(), 4);
         QCOMPARE(m_record->Versions()[1].Debugs.size(), 2);
+        // The memo has the keyboard, the default text selected: typing replaces it.
+        QCOMPARE(m_window->focusWidget(), m_window->Document);
+        QCOMPARE(m_window->Document->textCursor().selectedText(), defaultText);
+        type(m_window->Document, QStringLiteral("new"));
+        QCOMPARE(m_record->Versions()[2].Debugs[3].Text, QStringLiteral("new"));
+        QCOMPARE(m_record->Versions()[2].Debugs[1].Text, QStringLiteral("C1"));
+    }
+
+    // A text longer than the memo shows gets a scroll bar; a short one none.
+    void memoScrollsALongText_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("two lines") << 2 << false;
+        QTest::newRow("a 14-line stack trace") << 14 << true;
+    }
+    void memoScrollsALongText()
+    {
+        QFETCH(int, lines);
+        QFETCH(bool, scrolls);
+        QStringList text;
+        for (int i = 1; i <= lines; ++i)
+            text << QStringLiteral("  at frame %1").arg(i);
+        m_record->SetDebugText(0, 0, text.join(QStringLiteral("\r\n")));
+        m_window->RefreshView(Mode::first, Mode::first);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTRY_COMPARE(m_window->Document->verticalScrollBar()->isVisible(), scrolls);
+        QCOMPARE(m_window->Document->verticalScrollBar()->maximum() > 0, scrolls);
+    }
+
+    // The window's height: dragged at the edge away from the bar, kept
+    // within the screen, never under its own.
+    void windowHeight_data()
+    {
+        QTest::addColumn<int>("barTop");
+        QTest::addColumn<int>("drag");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("top");
+        QTest::newRow("bar above, dragged down") << 0 << 100 << 234 << 32;
+        QTest::newRow("bar above, dragged up") << 0 << -50 << 134 << 32;
+        QTest::newRow("bar above, past the screen") << 0 << 2000 << 736 << 32;
+        QTest::newRow("bar below, dragged up") << 736 << -100 << 234 << 736 - 234;
+        QTest::newRow("bar below, dragged down") << 736 << 60 << 134 << 736 - 134;
+    }
+    void windowHeight()
+    {
+        QFETCH(int, barTop);
+        QFETCH(int, drag);
+        QFETCH(int, height);
+        QFETCH(int, top);
+        TMainBody &w = *m_window;
+        // Shown at the other edge first: the grip follows the bar.
+        w.placeAgainstBar(barTop > 0 ? 0 : 736, 32, QRect(0, 0, 1024, 768));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.placeAgainstBar(barTop, 32, QRect(0, 0, 1024, 768));
+        QCOMPARE(w.height(), 134);
+        auto *grip = w.findChild<QWidget *>(QStringLiteral("heightGrip"));
+        QVERIFY(grip);
+        // Along the edge away from the bar, across the window.
+        QCOMPARE(grip->geometry().width(), w.width());
+        QCOMPARE(grip->geometry().top() == 0, barTop > 0);
+        QCOMPARE(grip->cursor().shape(), Qt::SizeVerCursor);
+        const QPoint at(500, 2);
+        QTest::mousePress(grip, Qt::LeftButton, {}, at);
+        QTest::mouseMove(grip, at + QPoint(0, drag));
+        QTest::mouseRelease(grip, Qt::LeftButton, {}, at + QPoint(0, drag));
+        QCOMPARE(w.height(), height);
+        QCOMPARE(w.geometry().top(), top);
     }
 
     void changeVersionDate_data()
