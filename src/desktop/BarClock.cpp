@@ -35,7 +35,7 @@ void BarClock::attach(QTimer *timer)
     timer->setTimerType(Qt::PreciseTimer);
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, this, [this] {
-        Timer1Timer();
+        ClockTick();
         rearm();
     });
     // The first tick comes at once, so the initial texts are replaced as
@@ -49,7 +49,7 @@ void BarClock::rearm()
         m_timer->start(msUntilNextSecond(m_sources.now().time()));
 }
 
-bool BarClock::Timer1Timer()
+bool BarClock::ClockTick()
 {
     const QString text = m_sources.text(m_sources.now());
     if (text == m_lastClock)

@@ -38,7 +38,7 @@ public:
     void attach(QTimer *timer);
 
     // One tick. True when the text changed and the outputs were refreshed.
-    bool Timer1Timer();
+    bool ClockTick();
 
     const QString &LastClock() const { return m_lastClock; }
 

@@ -154,5 +154,5 @@ void Program::start(QScreen *screen)
     connect(m_clock.get(), &BarClock::clockChanged, m_mainBody.get(), &TMainBody::setClockText);
     connect(m_clock.get(), &BarClock::clockChanged, m_titleBar.get(), &TTitleBar::setClockText);
     connect(m_clock.get(), &BarClock::diskChanged, m_titleBar.get(), &TTitleBar::setDiskText);
-    m_clock->attach(m_mainBody->Timer1);
+    m_clock->attach(m_mainBody->ticker);
 }

@@ -209,11 +209,11 @@ TMainBody::TMainBody(Record &record, Prompts &prompts, QWidget *parent)
     setWindowTitle(QStringLiteral("Quillbar"));
     setFont(windowFont(12));
 
-    MainMenu1 = new QMenuBar(this);
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    MainMenu1->setFixedHeight(menuBarHeight);
-    setMenuBar(MainMenu1);
-    menu = std::make_unique<MainMenuItems>(buildMainMenu(MainMenu1));
+    mainMenu = new QMenuBar(this);
+    mainMenu->setObjectName(QStringLiteral("MainMenu1"));
+    mainMenu->setFixedHeight(menuBarHeight);
+    setMenuBar(mainMenu);
+    menu = std::make_unique<MainMenuItems>(buildMainMenu(mainMenu));
     connectMainMenu();
 
     buildControls();
@@ -225,10 +225,10 @@ TMainBody::TMainBody(Record &record, Prompts &prompts, QWidget *parent)
 
     // 10 ms and running, as the form has it; the program's clock takes the
     // timer over and re-arms it as one shot for each coming second.
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(10);
-    Timer1->start();
+    ticker = new QTimer(this);
+    ticker->setObjectName(QStringLiteral("Timer1"));
+    ticker->setInterval(10);
+    ticker->start();
 
     m_autoSave = new AutoSave(m_record, m_prompts, this);
     connect(&m_record, &Record::keptOtherVersion, this, [this](const QString &file, const QString &copy) {
@@ -266,30 +266,30 @@ void TMainBody::buildControls()
     row->setSpacing(0);
     column->addLayout(row, 1);
 
-    Panel1 = new QWidget(client);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedWidth(345);
-    row->addWidget(Panel1);
+    selectors = new QWidget(client);
+    selectors->setObjectName(QStringLiteral("Panel1"));
+    selectors->setFixedWidth(345);
+    row->addWidget(selectors);
 
-    Label2 = label(Panel1, QStringLiteral("Label2"), QStringLiteral("バージョン"), {8, 0});
-    Ver = selector(Panel1, QStringLiteral("Ver"), {0, 16});
-    Button1 = menuButton(Panel1, QStringLiteral("Button1"), {256, 16});
-    Label3 = label(Panel1, QStringLiteral("Label3"), QStringLiteral("個別"), {8, 41});
-    Debug = selector(Panel1, QStringLiteral("Debug"), {0, 61});
-    Button2 = menuButton(Panel1, QStringLiteral("Button2"), {256, 64});
+    versionLabel = label(selectors, QStringLiteral("Label2"), QStringLiteral("バージョン"), {8, 0});
+    Ver = selector(selectors, QStringLiteral("Ver"), {0, 16});
+    versionMenuButton = menuButton(selectors, QStringLiteral("Button1"), {256, 16});
+    entryLabel = label(selectors, QStringLiteral("Label3"), QStringLiteral("個別"), {8, 41});
+    Debug = selector(selectors, QStringLiteral("Debug"), {0, 61});
+    entryMenuButton = menuButton(selectors, QStringLiteral("Button2"), {256, 64});
     // The labels stay behind the controls they name.
-    Label2->lower();
-    Label3->lower();
+    versionLabel->lower();
+    entryLabel->lower();
 
-    Panel2 = new QFrame(client);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel2->setLineWidth(1);
-    auto *memoBox = new QVBoxLayout(Panel2);
+    memoFrame = new QFrame(client);
+    memoFrame->setObjectName(QStringLiteral("Panel2"));
+    memoFrame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    memoFrame->setLineWidth(1);
+    auto *memoBox = new QVBoxLayout(memoFrame);
     memoBox->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(Panel2, 1);
+    row->addWidget(memoFrame, 1);
 
-    Document = new MemoEdit(Panel2);
+    Document = new MemoEdit(memoFrame);
     Document->setObjectName(QStringLiteral("Document"));
     Document->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Document->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -297,22 +297,22 @@ void TMainBody::buildControls()
     Document->setTabChangesFocus(true);
     memoBox->addWidget(Document);
 
-    StatusBar1 = new StatusPanels({80, 100, 80, 100, 100, 200, 50}, client);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setFixedHeight(statusBarHeight);
-    StatusBar1->setText(0, QStringLiteral("バージョン日付"));
-    StatusBar1->setText(2, QStringLiteral("デバッグ時間"));
-    StatusBar1->setText(4, QStringLiteral("現在の時間"));
-    StatusBar1->setText(appNamePanel, Record::initialAppName());
-    column->addWidget(StatusBar1);
+    statusPanels = new StatusPanels({80, 100, 80, 100, 100, 200, 50}, client);
+    statusPanels->setObjectName(QStringLiteral("StatusBar1"));
+    statusPanels->setFixedHeight(statusBarHeight);
+    statusPanels->setText(0, QStringLiteral("バージョン日付"));
+    statusPanels->setText(2, QStringLiteral("デバッグ時間"));
+    statusPanels->setText(4, QStringLiteral("現在の時間"));
+    statusPanels->setText(appNamePanel, Record::initialAppName());
+    column->addWidget(statusPanels);
 
     setCentralWidget(client);
 
-    QWidget::setTabOrder(Button1, Button2);
-    QWidget::setTabOrder(Button2, Ver);
+    QWidget::setTabOrder(versionMenuButton, entryMenuButton);
+    QWidget::setTabOrder(entryMenuButton, Ver);
     QWidget::setTabOrder(Ver, Debug);
     QWidget::setTabOrder(Debug, Document);
-    Button1->setFocus();
+    versionMenuButton->setFocus();
 
     // activated is the user's choice only; the program's own changes of the
     // index do not raise it, so RefreshView never re-enters itself.
@@ -327,10 +327,10 @@ void TMainBody::buildControls()
                 m_prompts.notice(InputGuard::pasteRefusalText(characters));
         },
         Qt::QueuedConnection);
-    Button1->installEventFilter(this);
-    Button2->installEventFilter(this);
-    connect(Button1, &QPushButton::clicked, this, &TMainBody::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TMainBody::Button2Click);
+    versionMenuButton->installEventFilter(this);
+    entryMenuButton->installEventFilter(this);
+    connect(versionMenuButton, &QPushButton::clicked, this, &TMainBody::versionMenuClick);
+    connect(entryMenuButton, &QPushButton::clicked, this, &TMainBody::entryMenuClick);
 }
 
 void TMainBody::buildPopups()
@@ -380,7 +380,7 @@ void TMainBody::buildSearch()
     m_find->setShortcut(QKeySequence::Find);
     m_find->setShortcutContext(Qt::WindowShortcut);
     // Beside Open, which it also is.
-    menu->N4->insertAction(menu->Save2, m_find);
+    menu->application->insertAction(menu->save, m_find);
     addAction(m_find);
     connect(m_find, &QAction::triggered, this, [this] { m_searchPanel->popUp(); });
 }
@@ -484,21 +484,21 @@ void TMainBody::FormDestroy()
 
 void TMainBody::connectMainMenu()
 {
-    connect(menu->Open1, &QAction::triggered, this, &TMainBody::Open2Click);
-    connect(menu->Save2, &QAction::triggered, this, &TMainBody::Save1Click);
+    connect(menu->open, &QAction::triggered, this, &TMainBody::OpenClick);
+    connect(menu->save, &QAction::triggered, this, &TMainBody::SaveClick);
     connect(menu->History1, &QAction::triggered, this, &TMainBody::HistoryClick);
-    connect(menu->CN1, &QAction::triggered, this, &TMainBody::CNClick);
-    connect(menu->I2, &QAction::triggered, this, &TMainBody::I1Click);
-    connect(menu->New1, &QAction::triggered, this, &TMainBody::New2Click);
-    connect(menu->X2, &QAction::triggered, this, &TMainBody::X1Click);
-    connect(menu->N13, &QAction::triggered, this, &TMainBody::N13Click);
-    connect(menu->N1, &QAction::triggered, this, &TMainBody::N1Click);
-    connect(menu->O4, &QAction::triggered, this, &TMainBody::O4Click);
-    connect(menu->A1, &QAction::triggered, this, &TMainBody::A1Click);
-    connect(menu->M3, &QAction::triggered, this, &TMainBody::M2Click);
-    connect(menu->About1, &QAction::triggered, this, &TMainBody::About1Click);
-    connect(menu->H2, &QAction::triggered, this, &TMainBody::H1Click);
-    connect(menu->M4, &QAction::triggered, this, &TMainBody::M1Click);
+    connect(menu->rename, &QAction::triggered, this, &TMainBody::RenameClick);
+    connect(menu->information, &QAction::triggered, this, &TMainBody::InformationClick);
+    connect(menu->newRecord, &QAction::triggered, this, &TMainBody::NewClick);
+    connect(menu->exit, &QAction::triggered, this, &TMainBody::ExitClick);
+    connect(menu->registerStartup, &QAction::triggered, this, &TMainBody::RegisterStartupClick);
+    connect(menu->unregisterStartup, &QAction::triggered, this, &TMainBody::UnregisterStartupClick);
+    connect(menu->outputFile, &QAction::triggered, this, &TMainBody::OutputClick);
+    connect(menu->trialOutput, &QAction::triggered, this, &TMainBody::TrialOutputClick);
+    connect(menu->outputSettings, &QAction::triggered, this, &TMainBody::OutputSettingsClick);
+    connect(menu->about, &QAction::triggered, this, &TMainBody::AboutClick);
+    connect(menu->makerPage, &QAction::triggered, this, &TMainBody::MakerPageClick);
+    connect(menu->mailMaker, &QAction::triggered, this, &TMainBody::MailMakerClick);
 }
 
 bool TMainBody::shown(const Result &saved)
@@ -524,7 +524,7 @@ void TMainBody::autoSave()
     m_autoSave->save();
 }
 
-void TMainBody::Open2Click()
+void TMainBody::OpenClick()
 {
     TFileForm *form = m_dialogs.fileForm;
     if (!form || !confirmed(*form) || form->fileName().isEmpty())
@@ -571,7 +571,7 @@ void TMainBody::showFound(const SearchHit &hit)
     Document->setFocus(Qt::OtherFocusReason);
 }
 
-void TMainBody::Save1Click()
+void TMainBody::SaveClick()
 {
     shown(m_record.SaveRecord());
 }
@@ -591,7 +591,7 @@ void TMainBody::HistoryClick()
     openRecord(copy.value);
 }
 
-void TMainBody::CNClick()
+void TMainBody::RenameClick()
 {
     const QString oldName = m_record.AppName();
     const std::optional<QString> typed = m_prompts.input(renameCaption, renamePrompt, oldName);
@@ -637,13 +637,13 @@ void TMainBody::CNClick()
         m_prompts.notice(deleteOldFailed);
 }
 
-void TMainBody::I1Click()
+void TMainBody::InformationClick()
 {
     if (m_dialogs.inputForm)
         confirmed(*m_dialogs.inputForm);
 }
 
-void TMainBody::New2Click()
+void TMainBody::NewClick()
 {
     if (!shown(m_record.SaveUnlessUntouched()))
         return;
@@ -653,12 +653,12 @@ void TMainBody::New2Click()
     m_record.ResetRecord();
 }
 
-void TMainBody::X1Click()
+void TMainBody::ExitClick()
 {
     Q_EMIT exitRequested();
 }
 
-void TMainBody::N13Click()
+void TMainBody::RegisterStartupClick()
 {
     if (!m_startup)
         return;
@@ -672,7 +672,7 @@ void TMainBody::N13Click()
         m_prompts.error(added.error);
 }
 
-void TMainBody::N1Click()
+void TMainBody::UnregisterStartupClick()
 {
     if (!m_startup)
         return;
@@ -682,36 +682,36 @@ void TMainBody::N1Click()
     m_prompts.notice(m_startup->remove() ? unregistered : unregisterFailed);
 }
 
-void TMainBody::O4Click()
+void TMainBody::OutputClick()
 {
     if (m_report)
-        m_report->O4Click();
+        m_report->OutputClick();
 }
 
-void TMainBody::A1Click()
+void TMainBody::TrialOutputClick()
 {
     if (m_report)
-        m_report->A1Click();
+        m_report->TrialOutputClick();
 }
 
-void TMainBody::M2Click()
+void TMainBody::OutputSettingsClick()
 {
     if (m_dialogs.outSetForm)
         confirmed(*m_dialogs.outSetForm);
 }
 
-void TMainBody::About1Click()
+void TMainBody::AboutClick()
 {
     if (m_dialogs.aboutBox)
         confirmed(*m_dialogs.aboutBox);
 }
 
-void TMainBody::H1Click()
+void TMainBody::MakerPageClick()
 {
     m_urlOpener(QUrl(QString::fromLatin1(MakerContact::kPage)));
 }
 
-void TMainBody::M1Click()
+void TMainBody::MailMakerClick()
 {
     m_urlOpener(QUrl(QString::fromLatin1(MakerContact::kMail)));
 }
@@ -734,7 +734,7 @@ void TMainBody::RefreshView(ViewMode versionMode, ViewMode debugMode)
             Debug->addItem(QStringLiteral("No %1").arg(k));
     Debug->setCurrentIndex(pick(debugMode, keptDebug, Debug->count()));
 
-    StatusBar1->setText(appNamePanel, m_record.AppName());
+    statusPanels->setText(appNamePanel, m_record.AppName());
 
     const int di = debugIndex();
     const TDebug *entry = di >= 0 ? &versions[vi].Debugs[di] : nullptr;
@@ -743,8 +743,8 @@ void TMainBody::RefreshView(ViewMode versionMode, ViewMode debugMode)
     m_entrySync.reset(Document->textLength(), entry ? entry->Text.size() : 0);
 
     const DateText &dates = m_record.dateText();
-    StatusBar1->setText(versionDatePanel, vi >= 0 ? dates.format(versions[vi].Date) : QString());
-    StatusBar1->setText(debugDatePanel, entry ? dates.format(entry->Date) : QString());
+    statusPanels->setText(versionDatePanel, vi >= 0 ? dates.format(versions[vi].Date) : QString());
+    statusPanels->setText(debugDatePanel, entry ? dates.format(entry->Date) : QString());
 }
 
 void TMainBody::showEntryDocument(int vi, int di)
@@ -776,12 +776,12 @@ void TMainBody::showEntryDocument(int vi, int di)
 
 void TMainBody::setClockText(const QString &text)
 {
-    StatusBar1->setText(clockPanel, text);
+    statusPanels->setText(clockPanel, text);
 }
 
 QString TMainBody::panelText(int panel) const
 {
-    return StatusBar1->text(panel);
+    return statusPanels->text(panel);
 }
 
 int TMainBody::versionIndex() const
@@ -827,14 +827,14 @@ void TMainBody::DocumentChange(qsizetype at, qsizetype removed, const QString &a
     m_entrySync.reset(Document->textLength(), m_record.Versions()[i].Debugs[j].Text.size());
 }
 
-void TMainBody::Button1Click()
+void TMainBody::versionMenuClick()
 {
-    m_menuRunner(*VerPopup, popupPlace(*Button1));
+    m_menuRunner(*VerPopup, popupPlace(*versionMenuButton));
 }
 
-void TMainBody::Button2Click()
+void TMainBody::entryMenuClick()
 {
-    m_menuRunner(*DebPopup, popupPlace(*Button2));
+    m_menuRunner(*DebPopup, popupPlace(*entryMenuButton));
 }
 
 QPoint TMainBody::popupPlace(const QPushButton &button) const
@@ -847,7 +847,7 @@ QPoint TMainBody::popupPlace(const QPushButton &button) const
 
 bool TMainBody::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Button1 || watched == Button2) {
+    if (watched == versionMenuButton || watched == entryMenuButton) {
         if (event->type() == QEvent::KeyPress)
             m_pressedByKey = static_cast<QPushButton *>(watched);
         else if (event->type() == QEvent::MouseButtonPress)

@@ -137,16 +137,16 @@ public:
     QTimer *autoSaveTimer() const;
     AutoSave *autoSaver() const { return m_autoSave; }
 
-    QWidget *Panel1;
-    QLabel *Label2;
+    QWidget *selectors;
+    QLabel *versionLabel;
     QComboBox *Ver;
-    QPushButton *Button1;
-    QLabel *Label3;
+    QPushButton *versionMenuButton;
+    QLabel *entryLabel;
     QComboBox *Debug;
-    QPushButton *Button2;
-    QFrame *Panel2;
+    QPushButton *entryMenuButton;
+    QFrame *memoFrame;
     MemoEdit *Document;
-    StatusPanels *StatusBar1;
+    StatusPanels *statusPanels;
 
     QMenu *VerPopup;
     QAction *AddVer;
@@ -160,17 +160,17 @@ public:
     // 元に戻す(&U), at the end of both menus: the last delete undone.
     QAction *UndoDel;
 
-    QMenuBar *MainMenu1;
+    QMenuBar *mainMenu;
     std::unique_ptr<MainMenuItems> menu;
-    QTimer *Timer1;
+    QTimer *ticker;
 
 public Q_SLOTS:
     void VerSelect();
     void DebugSelect();
     // The memo's removed characters at at became added.
     void DocumentChange(qsizetype at, qsizetype removed, const QString &added);
-    void Button1Click();
-    void Button2Click();
+    void versionMenuClick();
+    void entryMenuClick();
     // Has the record saved when a change waits for it, off this thread. A
     // failure is shown once, until a save succeeds again; the next change
     // tries again.
@@ -185,23 +185,23 @@ public Q_SLOTS:
     void DateDebClick();
     void UndoDelClick();
 
-    void Open2Click();
-    void Save1Click();
+    void OpenClick();
+    void SaveClick();
     // Lists the open record's earlier states; the one chosen is put beside
     // it as a record of its own and opened as Open does.
     void HistoryClick();
-    void CNClick();
-    void I1Click();
-    void New2Click();
-    void X1Click();
-    void N13Click();
-    void N1Click();
-    void O4Click();
-    void A1Click();
-    void M2Click();
-    void About1Click();
-    void H1Click();
-    void M1Click();
+    void RenameClick();
+    void InformationClick();
+    void NewClick();
+    void ExitClick();
+    void RegisterStartupClick();
+    void UnregisterStartupClick();
+    void OutputClick();
+    void TrialOutputClick();
+    void OutputSettingsClick();
+    void AboutClick();
+    void MakerPageClick();
+    void MailMakerClick();
     // Opens the record of an entry found (saving the open one first, as
     // Open does) and shows the entry.
     void openFound(const SearchHit &hit);

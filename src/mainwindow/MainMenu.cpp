@@ -302,50 +302,50 @@ QIcon historyPicture()
     });
 }
 
-QList<QIcon> ImageList1()
+QList<QIcon> menuPictures()
 {
     return {openPicture(),       savePicture(),   renamePicture(),  infoPicture(),     newPicture(),
             exitPicture(),       outputPicture(), previewPicture(), settingsPicture(), registerPicture(),
             unregisterPicture(), aboutPicture(),  pagePicture(),    mailPicture()};
 }
 
-MainMenuItems buildMainMenu(QMenuBar *MainMenu1)
+MainMenuItems buildMainMenu(QMenuBar *mainMenu)
 {
-    const QList<QIcon> images = ImageList1();
+    const QList<QIcon> images = menuPictures();
     MainMenuItems m;
-    m.N4 = menu(MainMenu1, "N4", QStringLiteral("アプリケーション(&A)"));
-    m.Open1 = entry(m.N4, "Open1", QStringLiteral("開く(&O)"), images[0]);
-    m.Save2 = entry(m.N4, "Save2", QStringLiteral("保存(&S)"), images[1]);
-    m.History1 = entry(m.N4, "History1", QStringLiteral("履歴(&H)..."), historyPicture());
-    separator(m.N4, "N5");
-    m.CN1 = entry(m.N4, "CN1", QStringLiteral("名前変更(&C)"), images[2]);
-    m.I2 = entry(m.N4, "I2", QStringLiteral("情報入力(&I)"), images[3]);
-    separator(m.N4, "N6");
-    m.New1 = entry(m.N4, "New1", QStringLiteral("新規作成(&N)"), images[4]);
-    separator(m.N4, "N7");
-    m.X2 = entry(m.N4, "X2", QStringLiteral("終了(&X)"), images[5]);
+    m.application = menu(mainMenu, "N4", QStringLiteral("アプリケーション(&A)"));
+    m.open = entry(m.application, "Open1", QStringLiteral("開く(&O)"), images[0]);
+    m.save = entry(m.application, "Save2", QStringLiteral("保存(&S)"), images[1]);
+    m.History1 = entry(m.application, "History1", QStringLiteral("履歴(&H)..."), historyPicture());
+    separator(m.application, "N5");
+    m.rename = entry(m.application, "CN1", QStringLiteral("名前変更(&C)"), images[2]);
+    m.information = entry(m.application, "I2", QStringLiteral("情報入力(&I)"), images[3]);
+    separator(m.application, "N6");
+    m.newRecord = entry(m.application, "New1", QStringLiteral("新規作成(&N)"), images[4]);
+    separator(m.application, "N7");
+    m.exit = entry(m.application, "X2", QStringLiteral("終了(&X)"), images[5]);
 
-    m.O3 = menu(MainMenu1, "O3", QStringLiteral("出力(&O)"));
-    m.O4 = entry(m.O3, "O4", QStringLiteral("出力(&O)"), images[6]);
-    m.A1 = entry(m.O3, "A1", QStringLiteral("仮出力(&A)"), images[7]);
-    separator(m.O3, "N2");
-    m.M3 = entry(m.O3, "M3", QStringLiteral("出力メニュー(&M)"), images[8]);
+    m.output = menu(mainMenu, "O3", QStringLiteral("出力(&O)"));
+    m.outputFile = entry(m.output, "O4", QStringLiteral("出力(&O)"), images[6]);
+    m.trialOutput = entry(m.output, "A1", QStringLiteral("仮出力(&A)"), images[7]);
+    separator(m.output, "N2");
+    m.outputSettings = entry(m.output, "M3", QStringLiteral("出力メニュー(&M)"), images[8]);
 
-    m.N12 = menu(MainMenu1, "N12", QStringLiteral("スタートアップ(&S)"));
-    m.N13 = entry(m.N12, "N13", QStringLiteral("Windows起動時に自動実行(&A)"), images[9]);
-    m.N1 = entry(m.N12, "N1", QStringLiteral("上記の設定を解除(&D)"), images[10]);
+    m.startup = menu(mainMenu, "N12", QStringLiteral("スタートアップ(&S)"));
+    m.registerStartup = entry(m.startup, "N13", QStringLiteral("Windows起動時に自動実行(&A)"), images[9]);
+    m.unregisterStartup = entry(m.startup, "N1", QStringLiteral("上記の設定を解除(&D)"), images[10]);
 
     // Ctrl+Z is the selectors' undo; Ctrl+F is the search's.
-    m.Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    m.Save2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    m.New1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    m.O4->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    m.A1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    m.open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    m.save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    m.newRecord->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    m.outputFile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    m.trialOutput->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
 
-    m.Help2 = menu(MainMenu1, "Help2", QStringLiteral("ヘルプ(&H)"));
-    m.About1 = entry(m.Help2, "About1", QStringLiteral("バージョン情報(&A)"), images[11]);
-    separator(m.Help2, "N14");
-    m.H2 = entry(m.Help2, "H2", QStringLiteral("作者のページ(&H)"), images[12]);
-    m.M4 = entry(m.Help2, "M4", QStringLiteral("作者へメール(&M)"), images[13]);
+    m.help = menu(mainMenu, "Help2", QStringLiteral("ヘルプ(&H)"));
+    m.about = entry(m.help, "About1", QStringLiteral("バージョン情報(&A)"), images[11]);
+    separator(m.help, "N14");
+    m.makerPage = entry(m.help, "H2", QStringLiteral("作者のページ(&H)"), images[12]);
+    m.mailMaker = entry(m.help, "M4", QStringLiteral("作者へメール(&M)"), images[13]);
     return m;
 }

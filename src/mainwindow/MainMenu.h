@@ -19,24 +19,24 @@ inline constexpr const char *kMail = "mailto:quillbar@example.org";
 // comments give each caption and handler: the names do not pair up by number.
 struct MainMenuItems
 {
-    QMenu *N4 = nullptr;       // アプリケーション(&A)
-    QAction *Open1 = nullptr;  // 開く(&O): Open2Click
-    QAction *Save2 = nullptr;  // 保存(&S): Save1Click
-    QAction *CN1 = nullptr;    // 名前変更(&C): CNClick
-    QAction *I2 = nullptr;     // 情報入力(&I): I1Click
-    QAction *New1 = nullptr;   // 新規作成(&N): New2Click
-    QAction *X2 = nullptr;     // 終了(&X): X1Click
-    QMenu *O3 = nullptr;       // 出力(&O)
-    QAction *O4 = nullptr;     // 出力(&O): O4Click
-    QAction *A1 = nullptr;     // 仮出力(&A): A1Click
-    QAction *M3 = nullptr;     // 出力メニュー(&M): M2Click
-    QMenu *N12 = nullptr;      // スタートアップ(&S)
-    QAction *N13 = nullptr;    // Windows起動時に自動実行(&A): N13Click
-    QAction *N1 = nullptr;     // 上記の設定を解除(&D): N1Click
-    QMenu *Help2 = nullptr;    // ヘルプ(&H)
-    QAction *About1 = nullptr; // バージョン情報(&A): About1Click
-    QAction *H2 = nullptr;     // 作者のページ(&H): H1Click
-    QAction *M4 = nullptr;     // 作者へメール(&M): M1Click
+    QMenu *application = nullptr;         // アプリケーション(&A)
+    QAction *open = nullptr;              // 開く(&O): OpenClick
+    QAction *save = nullptr;              // 保存(&S): SaveClick
+    QAction *rename = nullptr;            // 名前変更(&C): RenameClick
+    QAction *information = nullptr;       // 情報入力(&I): InformationClick
+    QAction *newRecord = nullptr;         // 新規作成(&N): NewClick
+    QAction *exit = nullptr;              // 終了(&X): ExitClick
+    QMenu *output = nullptr;              // 出力(&O)
+    QAction *outputFile = nullptr;        // 出力(&O): OutputClick
+    QAction *trialOutput = nullptr;       // 仮出力(&A): TrialOutputClick
+    QAction *outputSettings = nullptr;    // 出力メニュー(&M): OutputSettingsClick
+    QMenu *startup = nullptr;             // スタートアップ(&S)
+    QAction *registerStartup = nullptr;   // Windows起動時に自動実行(&A): RegisterStartupClick
+    QAction *unregisterStartup = nullptr; // 上記の設定を解除(&D): UnregisterStartupClick
+    QMenu *help = nullptr;                // ヘルプ(&H)
+    QAction *about = nullptr;             // バージョン情報(&A): AboutClick
+    QAction *makerPage = nullptr;         // 作者のページ(&H): MakerPageClick
+    QAction *mailMaker = nullptr;         // 作者へメール(&M): MailMakerClick
 
     // Added to the menu: after 保存 in アプリケーション.
     QAction *History1 = nullptr; // 履歴(&H)...: HistoryClick
@@ -45,7 +45,7 @@ struct MainMenuItems
 // The fourteen small pictures of the menu entries, in the order of the
 // entries: open, save, rename, information, new, exit, output, trial output,
 // output menu, register, unregister, about, web page, mail.
-QList<QIcon> ImageList1();
+QList<QIcon> menuPictures();
 
 // The picture of the search's entry, "検索(&F)...", drawn as the others are.
 QIcon findPicture();
@@ -54,4 +54,4 @@ QIcon historyPicture();
 
 // Fills the menu bar with the four menus; open, save, new, output and trial
 // output have their Ctrl keys.
-MainMenuItems buildMainMenu(QMenuBar *MainMenu1);
+MainMenuItems buildMainMenu(QMenuBar *mainMenu);

@@ -58,7 +58,7 @@ QString ReportCommands::proposedFileName() const
     return QFileInfo(m_lastFileName).dir().filePath(named);
 }
 
-void ReportCommands::O4Click()
+void ReportCommands::OutputClick()
 {
     const std::optional<QString> chosen = m_chooser(proposedFileName());
     if (!chosen || chosen->isEmpty())
@@ -84,7 +84,7 @@ void ReportCommands::O4Click()
         m_prompts.error(written.error);
 }
 
-void ReportCommands::A1Click()
+void ReportCommands::TrialOutputClick()
 {
     const ResultOf<QString> report = chosenReport();
     if (report)

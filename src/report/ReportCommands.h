@@ -43,9 +43,9 @@ public:
     QString BuildReport();
 
     // Output: asks for a file, then writes the report there.
-    void O4Click();
+    void OutputClick();
     // Preview: shows the report in the plain notice box.
-    void A1Click();
+    void TrialOutputClick();
 
     // Replaces the save dialog, for tests.
     void setFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }

@@ -206,19 +206,19 @@ void TestDesktop::platformInWaylandSessions_data()
                                            << QByteArray(":1") << DisplayPlatform::X11;
     QTest::newRow("Wayland socket alone") << QByteArray() << QByteArray("wayland-1") << QByteArray()
                                           << QByteArray(":0") << DisplayPlatform::X11;
-    QTest::newRow("session type alone") << QByteArray() << QByteArray() << QByteArray("Wayland")
-                                        << QByteArray(":0") << DisplayPlatform::X11;
-    QTest::newRow("Wayland without XWayland") << QByteArray() << QByteArray("wayland-0")
-                                              << QByteArray("wayland") << QByteArray()
-                                              << DisplayPlatform::NoX11Server;
+    QTest::newRow("session type alone")
+        << QByteArray() << QByteArray() << QByteArray("Wayland") << QByteArray(":0") << DisplayPlatform::X11;
+    QTest::newRow("Wayland without XWayland")
+        << QByteArray() << QByteArray("wayland-0") << QByteArray("wayland") << QByteArray()
+        << DisplayPlatform::NoX11Server;
     QTest::newRow("user chose Wayland") << QByteArray("wayland") << QByteArray("wayland-0")
                                         << QByteArray("wayland") << QByteArray(":0") << asChosen;
     QTest::newRow("user chose a platform, no X") << QByteArray("wayland") << QByteArray("wayland-0")
                                                  << QByteArray("wayland") << QByteArray() << asChosen;
     QTest::newRow("empty choice is none") << QByteArray("") << QByteArray("wayland-0") << QByteArray()
                                           << QByteArray(":0") << DisplayPlatform::X11;
-    QTest::newRow("tty, nothing at all") << QByteArray() << QByteArray() << QByteArray("tty") << QByteArray()
-                                         << asChosen;
+    QTest::newRow("tty, nothing at all")
+        << QByteArray() << QByteArray() << QByteArray("tty") << QByteArray() << asChosen;
 }
 
 void TestDesktop::platformInWaylandSessions()
@@ -235,23 +235,23 @@ void TestDesktop::workAreaStrips_data()
 {
     QTest::addColumn<QRect>("workArea");
     QTest::addColumn<std::vector<PanelStrut>>("announced");
-    QTest::addColumn<QList<uint>>("own");      // left, right, top, bottom of the bar's strut
+    QTest::addColumn<QList<uint>>("own");     // left, right, top, bottom of the bar's strut
     QTest::addColumn<QList<int>>("lastSeen"); // left, right, top, bottom
     QTest::addColumn<QList<int>>("strips");   // left, right, top, bottom
     const QList<uint> noBar{0, 0, 0, 0};
     const QList<int> none{0, 0, 0, 0};
     // The root is 1280x800.
-    QTest::newRow("all free") << QRect(0, 0, 1280, 800) << std::vector<PanelStrut>{} << noBar << none
-                              << none;
+    QTest::newRow("all free") << QRect(0, 0, 1280, 800) << std::vector<PanelStrut>{} << noBar << none << none;
     QTest::newRow("toolbar only the work area shows")
         << QRect(0, 25, 1280, 775) << std::vector<PanelStrut>{} << noBar << none << QList<int>{0, 0, 25, 0};
-    QTest::newRow("strips on every edge") << QRect(10, 20, 1280 - 10 - 30, 800 - 20 - 40)
-                                          << std::vector<PanelStrut>{} << noBar << none
-                                          << QList<int>{10, 30, 20, 40};
+    QTest::newRow("strips on every edge")
+        << QRect(10, 20, 1280 - 10 - 30, 800 - 20 - 40) << std::vector<PanelStrut>{} << noBar << none
+        << QList<int>{10, 30, 20, 40};
     QTest::newRow("panel its window announces")
         << QRect(0, 25, 1280, 775) << std::vector{panelAt('T', 25)} << noBar << none << none;
     QTest::newRow("work area deeper than the announced panel")
-        << QRect(0, 25, 1280, 775) << std::vector{panelAt('T', 20)} << noBar << none << QList<int>{0, 0, 25, 0};
+        << QRect(0, 25, 1280, 775) << std::vector{panelAt('T', 20)} << noBar << none
+        << QList<int>{0, 0, 25, 0};
     QTest::newRow("the bar's own strip is no panel")
         << QRect(0, 32, 1280, 768) << std::vector<PanelStrut>{} << QList<uint>{0, 0, 32, 0} << none << none;
     // The bar docked under a top panel of 25 (strut 57) above a bottom one;
@@ -267,12 +267,12 @@ void TestDesktop::workAreaStrips_data()
         << QRect(0, 0, 1280, 750) << std::vector<PanelStrut>{} << QList<uint>{0, 0, 0, 32} << none
         << QList<int>{0, 0, 0, 50};
     QTest::newRow("bar at the bottom, toolbar at the top")
-        << QRect(0, 25, 1280, 800 - 25 - 32) << std::vector<PanelStrut>{} << QList<uint>{0, 0, 0, 32}
-        << none << QList<int>{0, 0, 25, 0};
-    QTest::newRow("no work area") << QRect() << std::vector<PanelStrut>{} << noBar
-                                  << QList<int>{0, 0, 25, 0} << none;
-    QTest::newRow("work area past the root") << QRect(-10, -10, 1300, 820) << std::vector<PanelStrut>{}
-                                             << noBar << none << none;
+        << QRect(0, 25, 1280, 800 - 25 - 32) << std::vector<PanelStrut>{} << QList<uint>{0, 0, 0, 32} << none
+        << QList<int>{0, 0, 25, 0};
+    QTest::newRow("no work area") << QRect() << std::vector<PanelStrut>{} << noBar << QList<int>{0, 0, 25, 0}
+                                  << none;
+    QTest::newRow("work area past the root")
+        << QRect(-10, -10, 1300, 820) << std::vector<PanelStrut>{} << noBar << none << none;
 }
 
 void TestDesktop::workAreaStrips()
@@ -285,10 +285,10 @@ void TestDesktop::workAreaStrips()
     Strut ownStrut{};
     std::copy(own.begin(), own.end(), ownStrut.begin());
     PanelStrut before;
-    before.left = lastSeen[0], before.right = lastSeen[1], before.top = lastSeen[2], before.bottom = lastSeen[3];
-    const PanelStrut got =
-        outsideWorkArea({workArea.x(), workArea.y(), workArea.width(), workArea.height()}, {0, 0, 1280, 800},
-                        announced, ownStrut, before);
+    before.left = lastSeen[0], before.right = lastSeen[1], before.top = lastSeen[2],
+    before.bottom = lastSeen[3];
+    const PanelStrut got = outsideWorkArea({workArea.x(), workArea.y(), workArea.width(), workArea.height()},
+                                           {0, 0, 1280, 800}, announced, ownStrut, before);
     QCOMPARE((QList<int>{int(got.left), int(got.right), int(got.top), int(got.bottom)}), strips);
 }
 
@@ -496,7 +496,7 @@ void TestDesktop::clockText()
     QFETCH(QString, text);
     BarClock clock(japanese, sources([moment] { return moment; }, [] { return DiskSpace{}; }));
     QSignalSpy shown(&clock, &BarClock::clockChanged);
-    QVERIFY(clock.Timer1Timer());
+    QVERIFY(clock.ClockTick());
     QCOMPARE(clock.LastClock(), text);
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).at(0).toString(), text);
@@ -511,14 +511,14 @@ void TestDesktop::unchangedTextTouchesNothing()
                                          ++diskQueries;
                                          return DiskSpace{GB, 2 * GB};
                                      }));
-    QVERIFY(clock.Timer1Timer());
+    QVERIFY(clock.ClockTick());
     QSignalSpy clockSpy(&clock, &BarClock::clockChanged);
     QSignalSpy diskSpy(&clock, &BarClock::diskChanged);
 
     // Later in the same second: the same text.
     now = now.addMSecs(980);
-    QVERIFY(!clock.Timer1Timer());
-    QVERIFY(!clock.Timer1Timer());
+    QVERIFY(!clock.ClockTick());
+    QVERIFY(!clock.ClockTick());
     QCOMPARE(clockSpy.size(), 0);
     QCOMPARE(diskSpy.size(), 0);
     QCOMPARE(diskQueries, 1);
@@ -541,9 +541,9 @@ void TestDesktop::changedTextRefreshesInOrder()
     connect(&clock, &BarClock::diskChanged, this,
             [&](const QString &t) { events << QStringLiteral("disk ") + t; });
 
-    QVERIFY(clock.Timer1Timer());
+    QVERIFY(clock.ClockTick());
     now = now.addSecs(1);
-    QVERIFY(clock.Timer1Timer());
+    QVERIFY(clock.ClockTick());
     QCOMPARE(events, QStringList({
                          QStringLiteral("clock 2026/12/16 9:30:15 last="),
                          QStringLiteral("query"),
@@ -572,7 +572,7 @@ void TestDesktop::minuteFormatChangesOncePerMinute()
     BarClock clock(DateText(QLocale::c()), sources);
     QSignalSpy clockSpy(&clock, &BarClock::clockChanged);
     for (int s = 0; s < 150; ++s) {
-        clock.Timer1Timer();
+        clock.ClockTick();
         now = now.addSecs(1);
     }
     // 9:30, 9:31 and 9:32.

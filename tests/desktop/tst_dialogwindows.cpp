@@ -143,20 +143,21 @@ void TestDialogWindows::dialogRows()
     QTest::addColumn<QString>("title");
     // The program's own dialogs stand in the middle of the screen.
     QTest::addColumn<bool>("centred");
-    QTest::newRow("information") << QByteArray("I1Click") << false << QStringLiteral("アプリケーション情報")
-                                 << true;
-    QTest::newRow("output settings") << QByteArray("M2Click") << false << QStringLiteral("出力設定") << true;
-    QTest::newRow("about") << QByteArray("About1Click") << false << QStringLiteral("バージョン情報") << true;
-    QTest::newRow("chooser") << QByteArray("Open2Click") << false << QStringLiteral("アプリケーション選択")
+    QTest::newRow("information") << QByteArray("InformationClick") << false
+                                 << QStringLiteral("アプリケーション情報") << true;
+    QTest::newRow("output settings") << QByteArray("OutputSettingsClick") << false
+                                     << QStringLiteral("出力設定") << true;
+    QTest::newRow("about") << QByteArray("AboutClick") << false << QStringLiteral("バージョン情報") << true;
+    QTest::newRow("chooser") << QByteArray("OpenClick") << false << QStringLiteral("アプリケーション選択")
                              << true;
     QTest::newRow("version") << QByteArray("AddVerClick") << false << QStringLiteral("バージョン名の設定")
                              << true;
     QTest::newRow("date") << QByteArray("DateVerClick") << false << QStringLiteral("日付の選択") << true;
-    QTest::newRow("report file") << QByteArray("O4Click") << false << QString() << false;
+    QTest::newRow("report file") << QByteArray("OutputClick") << false << QString() << false;
     QTest::newRow("notice") << QByteArray("DelVerClick") << false << QStringLiteral("Quillbar") << false;
     QTest::newRow("question") << QByteArray("DelDebClick") << true << QStringLiteral("警告") << false;
-    QTest::newRow("name input") << QByteArray("CNClick") << false << QStringLiteral("アプリケーション名入力")
-                                << false;
+    QTest::newRow("name input") << QByteArray("RenameClick") << false
+                                << QStringLiteral("アプリケーション名入力") << false;
 }
 
 void TestDialogWindows::focusReturnsToTheMainWindow_data()
@@ -234,7 +235,7 @@ void TestDialogWindows::dropDownBringsTheWaitingDialogForward()
     TTitleBar &bar = *m_program->TitleBar();
     bool hidden = false;
     bool forward = false;
-    const QString seen = runWithDialog("About1Click", [&](QDialog &dialog) {
+    const QString seen = runWithDialog("AboutClick", [&](QDialog &dialog) {
         // The bar is not blocked by the dialog: "▲" puts the main window away.
         clickOnBar(bar.PutAway);
         for (int tick = 0; tick < 250 && !hidden; ++tick) {

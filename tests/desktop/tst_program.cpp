@@ -321,7 +321,7 @@ void TestProgram::exitMenuEndsLikeClose()
     m_program->MainBody()->Document->selectAll();
     m_program->MainBody()->Document->insertPlainText(QStringLiteral("typed"));
     QSignalSpy ending(m_program.get(), &Program::terminateRequested);
-    m_program->MainBody()->X1Click();
+    m_program->MainBody()->ExitClick();
     QCOMPARE(ending.size(), 1);
     const QString recordFile = m_dir->path() + QStringLiteral("/新規アプリケーション.mod");
     bool savedBeforeRelease = false;
@@ -369,7 +369,7 @@ void TestProgram::startupRegistrationWritesAutostartEntry()
             }
     });
     answerer.start(20);
-    m_program->MainBody()->N13Click();
+    m_program->MainBody()->RegisterStartupClick();
     answerer.stop();
 
     QCOMPARE(asked.size(), 2);

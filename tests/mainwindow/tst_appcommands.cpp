@@ -136,7 +136,7 @@ private:
         m_record->setAppName(name);
         for (const QString &text : texts) {
             m_record->SetDebugText(0, 0, text);
-            m_window->Save1Click();
+            m_window->SaveClick();
         }
     }
     // The name a row's state opens under: its time as the row shows it.
@@ -265,7 +265,7 @@ private Q_SLOTS:
 
     void menuBar()
     {
-        const QMenuBar *bar = m_window->MainMenu1;
+        const QMenuBar *bar = m_window->mainMenu;
         QStringList layout;
         for (const QAction *top : bar->actions()) {
             QStringList entries;
@@ -289,7 +289,7 @@ private Q_SLOTS:
                                     "M4:作者へメール(&M)]"),
                  }));
         // Fourteen pictures, no two alike, and those of the added entries.
-        QList<QIcon> images = ImageList1();
+        QList<QIcon> images = menuPictures();
         QCOMPARE(images.size(), 14);
         images << findPicture() << historyPicture();
         for (qsizetype i = 0; i < images.size(); ++i)
@@ -301,7 +301,7 @@ private Q_SLOTS:
     void openCancelledWritesNothing()
     {
         m_record->SetDebugText(0, 0, QStringLiteral("unsaved"));
-        m_window->Open2Click();
+        m_window->OpenClick();
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
         QCOMPARE(entry(), QStringLiteral("unsaved"));
     }
@@ -325,7 +325,7 @@ private Q_SLOTS:
             m_choice = choice;
         m_chooserResult = 1;
 
-        m_window->Open2Click();
+        m_window->OpenClick();
 
         QVERIFY(stored(base).contains("text0-0=typed before"));
         QCOMPARE(m_record->AppName(), name);
@@ -333,7 +333,7 @@ private Q_SLOTS:
         QCOMPARE(entry(), text);
         // The empty name's record is the file ".mod", which the chooser lists.
         m_record->SetDebugText(0, 0, QStringLiteral("after"));
-        m_window->Save1Click();
+        m_window->SaveClick();
         QVERIFY(stored(name).contains("text0-0=after"));
     }
 
@@ -345,7 +345,7 @@ private Q_SLOTS:
         m_record->SetDebugText(0, 0, QStringLiteral("typed before"));
         m_choice = QString();
         m_chooserResult = 1;
-        m_window->Open2Click();
+        m_window->OpenClick();
         QCOMPARE(m_record->AppName(), base);
         QCOMPARE(entry(), QStringLiteral("typed before"));
         QCOMPARE(files(), QStringList{QStringLiteral("My.Tool.mod")});
@@ -359,11 +359,11 @@ private Q_SLOTS:
         QVERIFY(QFile::rename(file(QStringLiteral("c")), m_dir->filePath(QStringLiteral("c.MOD"))));
         m_choice = QStringLiteral("c.MOD");
         m_chooserResult = 1;
-        m_window->Open2Click();
+        m_window->OpenClick();
         QCOMPARE(m_record->AppName(), QStringLiteral("c"));
         QCOMPARE(entry(), QStringLiteral("from windows"));
         m_record->SetDebugText(0, 0, QStringLiteral("changed"));
-        m_window->Save1Click();
+        m_window->SaveClick();
         QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("c.*")}, QDir::Files),
                  QStringList{QStringLiteral("c.mod")});
         QVERIFY(stored(QStringLiteral("c")).contains("text0-0=changed"));
@@ -373,9 +373,9 @@ private Q_SLOTS:
     {
         m_record->SetDebugText(0, 0, QStringLiteral("line 1\r\nline 2"));
         m_choice = base + QStringLiteral(".mod");
-        m_window->Save1Click();
+        m_window->SaveClick();
         m_chooserResult = 1;
-        m_window->Open2Click();
+        m_window->OpenClick();
         QCOMPARE(m_record->AppName(), base);
         QCOMPARE(entry(), QStringLiteral("line 1\r\nline 2"));
     }
@@ -388,7 +388,7 @@ private Q_SLOTS:
         m_record->SetDebugText(0, 0, QStringLiteral("kept"));
         m_choice = QStringLiteral("Other.mod");
         m_chooserResult = 1;
-        m_window->Open2Click();
+        m_window->OpenClick();
         QCOMPARE(m_prompts.texts(QStringLiteral("error")),
                  QStringList{file(base) + QStringLiteral(" に書き込めません")});
         QCOMPARE(m_record->AppName(), base);
@@ -448,7 +448,7 @@ private Q_SLOTS:
         for (Answer a : answers)
             m_prompts.answer(a);
 
-        m_window->CNClick();
+        m_window->RenameClick();
 
         QCOMPARE(m_prompts.lastInputCaption, QStringLiteral("アプリケーション名入力"));
         QCOMPARE(m_prompts.lastInputPrompt, QStringLiteral("新しい名前を入力してください。"));
@@ -504,7 +504,7 @@ private Q_SLOTS:
         m_prompts.answer(Answer::Yes); // overwrite
         m_prompts.answer(Answer::No);  // keep Old.mod
 
-        m_window->CNClick();
+        m_window->RenameClick();
 
         const QByteArray after = stored(QStringLiteral("Other"));
         QVERIFY2(after.contains("text0-0=renamed\r\n"), after);
@@ -539,7 +539,7 @@ private Q_SLOTS:
         const QByteArray lockedBytes = stored(QStringLiteral("Locked"));
         m_prompts.answerInput(QStringLiteral("Locked"));
 
-        m_window->CNClick();
+        m_window->RenameClick();
 
         // The input box and the error box, no question.
         QCOMPARE(m_prompts.shown().size(), 2);
@@ -565,13 +565,13 @@ private Q_SLOTS:
     {
         m_record->SetDebugText(0, 0, QStringLiteral("helper diary"));
         m_prompts.answerInput(QStringLiteral(".NET Helper"));
-        m_window->CNClick();
+        m_window->RenameClick();
         QCOMPARE(files(), QStringList{QStringLiteral(".NET Helper.mod")});
 
-        m_window->New2Click();
+        m_window->NewClick();
         m_choice = QStringLiteral(".NET Helper.mod");
         m_chooserResult = 1;
-        m_window->Open2Click();
+        m_window->OpenClick();
         QCOMPARE(m_fileForm->fileNames(), QStringList{QStringLiteral(".NET Helper.mod")});
         QCOMPARE(m_record->AppName(), QStringLiteral(".NET Helper"));
         QCOMPARE(entry(), QStringLiteral("helper diary"));
@@ -581,10 +581,10 @@ private Q_SLOTS:
     // nothing about deleting one and reports no failure to.
     void renameWithAMissingOldFileCompletes()
     {
-        m_window->New2Click();
+        m_window->NewClick();
         const QString fresh = m_record->AppName();
         m_prompts.answerInput(QStringLiteral("Fresh"));
-        m_window->CNClick();
+        m_window->RenameClick();
         QCOMPARE(m_prompts.lastInputInitial, fresh);
         QCOMPARE(m_prompts.texts(QStringLiteral("confirmYesNo")), QStringList());
         QCOMPARE(m_prompts.texts(QStringLiteral("notice")), QStringList());
@@ -604,7 +604,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         m_prompts.answerInput(typed);
-        m_window->CNClick();
+        m_window->RenameClick();
         const QStringList errors = m_prompts.texts(QStringLiteral("error"));
         QCOMPARE(errors.size(), 1);
         QCOMPARE(errors.first(), Record::checkName(typed).error);
@@ -616,7 +616,7 @@ private Q_SLOTS:
     void renameCancelledChangesNothing()
     {
         m_prompts.answerInput(std::nullopt);
-        m_window->CNClick();
+        m_window->RenameClick();
         QCOMPARE(m_record->AppName(), base);
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
@@ -624,7 +624,7 @@ private Q_SLOTS:
     void newSavesFirstAndNeverOverwrites()
     {
         m_record->SetDebugText(0, 0, QStringLiteral("first diary"));
-        m_window->New2Click();
+        m_window->NewClick();
         QVERIFY(stored(base).contains("text0-0=first diary"));
         QCOMPARE(m_record->AppName(), base + QStringLiteral("2"));
         QCOMPARE(m_window->panelText(6), base + QStringLiteral("2"));
@@ -633,7 +633,7 @@ private Q_SLOTS:
         QCOMPARE(m_window->Debug->currentText(), QStringLiteral("No 1"));
 
         m_record->SetDebugText(0, 0, QStringLiteral("second diary"));
-        m_window->New2Click();
+        m_window->NewClick();
         QVERIFY(stored(base).contains("text0-0=first diary"));
         QVERIFY(stored(base + QStringLiteral("2")).contains("text0-0=second diary"));
         QCOMPARE(m_record->AppName(), base + QStringLiteral("3"));
@@ -666,11 +666,11 @@ private Q_SLOTS:
             m_window->FormDestroy();
             m_window.reset();
         } else if (then == QLatin1String("new")) {
-            m_window->New2Click();
+            m_window->NewClick();
         } else {
             m_choice = QStringLiteral("Other.mod");
             m_chooserResult = 1;
-            m_window->Open2Click();
+            m_window->OpenClick();
             QCOMPARE(entry(), QStringLiteral("other"));
         }
 
@@ -686,7 +686,7 @@ private Q_SLOTS:
     // Save writes even the untouched fresh record: the user asked for it.
     void saveWritesTheUntouchedFreshRecord()
     {
-        m_window->Save1Click();
+        m_window->SaveClick();
         QCOMPARE(files(), QStringList{base + QStringLiteral(".mod")});
         QVERIFY(
             stored(base).contains(Cp932::encode(QStringLiteral("text0-0=") + Record::defaultEntryText())));
@@ -710,7 +710,7 @@ private Q_SLOTS:
         m_prompts.answerAlways(QStringLiteral("confirmYesNo"), Answer::Yes);
 
         TestSupport::withFullDisk([this] {
-            m_window->CNClick();
+            m_window->RenameClick();
             return true;
         });
 
@@ -722,7 +722,7 @@ private Q_SLOTS:
         QCOMPARE(stored(QStringLiteral("Old")), oldFile);
         QVERIFY(!QFile::exists(file(QStringLiteral("New"))));
         // Once the disk takes it, the record goes under the new name.
-        m_window->Save1Click();
+        m_window->SaveClick();
         QVERIFY(stored(QStringLiteral("New")).contains("text0-0=renamed"));
     }
 
@@ -737,7 +737,7 @@ private Q_SLOTS:
         m_window->RefreshView(TMainBody::ViewMode::last, TMainBody::ViewMode::first);
         const QString before = TestSupport::summary(m_record->Versions());
 
-        m_window->New2Click();
+        m_window->NewClick();
 
         QCOMPARE(m_prompts.texts(QStringLiteral("error")).size(), 1);
         QCOMPARE(m_prompts.shown().size(), 1);
@@ -763,7 +763,7 @@ private Q_SLOTS:
         m_choice = QStringLiteral("Huge.mod");
         m_chooserResult = 1;
 
-        m_window->Open2Click();
+        m_window->OpenClick();
 
         QVERIFY(stored(base).contains("text0-0=typed"));
         QCOMPARE(m_prompts.texts(QStringLiteral("error")).size(), 1);
@@ -801,7 +801,7 @@ private Q_SLOTS:
     void exitAsksTheProgramToEnd()
     {
         QSignalSpy exit(m_window.get(), &TMainBody::exitRequested);
-        m_window->menu->X2->trigger();
+        m_window->menu->exit->trigger();
         QCOMPARE(exit.count(), 1);
     }
 
@@ -851,7 +851,7 @@ private Q_SLOTS:
         m_startup.registered = registeredBefore;
         m_startup.failAdd = failAdd;
         m_prompts.answer(answer);
-        (add ? m_window->menu->N13 : m_window->menu->N1)->trigger();
+        (add ? m_window->menu->registerStartup : m_window->menu->unregisterStartup)->trigger();
         QCOMPARE(m_prompts.texts(QStringLiteral("warningYesCancel")), QStringList{question});
         QCOMPARE(m_prompts.texts(QStringLiteral("notice")), notices);
         QCOMPARE(m_prompts.texts(QStringLiteral("error")), errors);
@@ -860,8 +860,8 @@ private Q_SLOTS:
 
     void helpOpensTheMakersAddresses()
     {
-        m_window->menu->H2->trigger();
-        m_window->menu->M4->trigger();
+        m_window->menu->makerPage->trigger();
+        m_window->menu->mailMaker->trigger();
         QCOMPARE(m_opened, (QList<QUrl>{QUrl(QString::fromLatin1(MakerContact::kPage)),
                                         QUrl(QString::fromLatin1(MakerContact::kMail))}));
         QCOMPARE(m_opened.at(1).scheme(), QStringLiteral("mailto"));
@@ -874,9 +874,9 @@ private Q_SLOTS:
             shown << &dialog;
             return 2;
         });
-        m_window->menu->I2->trigger();
-        m_window->menu->M3->trigger();
-        m_window->menu->About1->trigger();
+        m_window->menu->information->trigger();
+        m_window->menu->outputSettings->trigger();
+        m_window->menu->about->trigger();
         QCOMPARE(shown, (QList<QDialog *>{m_input.get(), m_outSet.get(), m_about.get()}));
     }
 
@@ -889,10 +889,10 @@ private Q_SLOTS:
         const QString name = QStringLiteral("Tool");
         m_record->setAppName(name);
         m_record->SetDebugText(0, 0, QStringLiteral("起動時に落ちる\r\n再現手順：メニュー→表示"));
-        m_window->Save1Click();
+        m_window->SaveClick();
         const QByteArray beforeTheSlip = stored(name);
         m_record->SetDebugText(0, 0, QString());
-        m_window->Save1Click();
+        m_window->SaveClick();
         m_record->AddDebug(0);
         m_record->SetDebugText(0, 1, QStringLiteral("unsaved typing"));
 
@@ -967,12 +967,12 @@ private Q_SLOTS:
 
         m_choice = name + QStringLiteral(".mod");
         m_chooserResult = 1;
-        m_window->Open2Click();
+        m_window->OpenClick();
         m_window->menu->History1->trigger();
         QCOMPARE(m_record->AppName(), copy);
         QCOMPARE(files(), (QStringList{copy + QStringLiteral(".mod"), name + QStringLiteral(".mod")}));
 
-        m_window->Open2Click();
+        m_window->OpenClick();
         TestSupport::writeFile(file(copy), "[debug]\r\ntext0-0=changed by hand\r\n");
         m_window->menu->History1->trigger();
         const QString second = copy.chopped(1) + QStringLiteral("-2)");
@@ -1043,7 +1043,7 @@ private Q_SLOTS:
         storeRecord(QStringLiteral("Tool"), QStringLiteral("stored"));
         QVERIFY(m_record->LoadRecord(QStringLiteral("Tool")));
         m_record->AddDebug(0);
-        m_window->Save1Click();
+        m_window->SaveClick();
         m_window->RefreshView(TMainBody::ViewMode::first, TMainBody::ViewMode::first);
         const QByteArray before = stored(QStringLiteral("Tool"));
         m_window->setAutoSaveDelays(100, 1000);

@@ -180,20 +180,20 @@ private Q_SLOTS:
         for (const QString &name : names)
             QVERIFY2(w.findChild<QObject *>(name), qPrintable(name));
 
-        QCOMPARE(w.Label2->text(), QStringLiteral("バージョン"));
-        QCOMPARE(w.Label3->text(), QStringLiteral("個別"));
-        QCOMPARE(w.Label2->font().pixelSize(), 16);
-        QCOMPARE(w.Label3->font().pixelSize(), 16);
-        QCOMPARE(w.Label2->pos(), QPoint(8, 0));
-        QCOMPARE(w.Label3->pos(), QPoint(8, 41));
+        QCOMPARE(w.versionLabel->text(), QStringLiteral("バージョン"));
+        QCOMPARE(w.entryLabel->text(), QStringLiteral("個別"));
+        QCOMPARE(w.versionLabel->font().pixelSize(), 16);
+        QCOMPARE(w.entryLabel->font().pixelSize(), 16);
+        QCOMPARE(w.versionLabel->pos(), QPoint(8, 0));
+        QCOMPARE(w.entryLabel->pos(), QPoint(8, 41));
         QCOMPARE(w.Ver->pos(), QPoint(0, 16));
         QCOMPARE(w.Ver->width(), 249);
         QCOMPARE(w.Debug->pos(), QPoint(0, 61));
         QCOMPARE(w.Debug->width(), 249);
-        QCOMPARE(w.Button1->geometry(), QRect(256, 16, 75, 25));
-        QCOMPARE(w.Button2->geometry(), QRect(256, 64, 75, 25));
-        QCOMPARE(w.Button1->text(), QStringLiteral("メニュー"));
-        QCOMPARE(w.Button2->text(), QStringLiteral("メニュー"));
+        QCOMPARE(w.versionMenuButton->geometry(), QRect(256, 16, 75, 25));
+        QCOMPARE(w.entryMenuButton->geometry(), QRect(256, 64, 75, 25));
+        QCOMPARE(w.versionMenuButton->text(), QStringLiteral("メニュー"));
+        QCOMPARE(w.entryMenuButton->text(), QStringLiteral("メニュー"));
         QVERIFY(!w.Ver->isEditable());
         QVERIFY(!w.Debug->isEditable());
 
@@ -202,10 +202,10 @@ private Q_SLOTS:
         QCOMPARE(w.Document->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QVERIFY(!w.Document->isReadOnly());
 
-        QCOMPARE(w.Timer1->interval(), 10);
-        QVERIFY(w.Timer1->isActive());
-        QCOMPARE(w.MainMenu1->actions().size(), 4);
-        QCOMPARE(w.menuBar(), w.MainMenu1);
+        QCOMPARE(w.ticker->interval(), 10);
+        QVERIFY(w.ticker->isActive());
+        QCOMPARE(w.mainMenu->actions().size(), 4);
+        QCOMPARE(w.menuBar(), w.mainMenu);
     }
 
     // The designed client area: 761 by 114 below the menu bar, the left
@@ -218,27 +218,27 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.height(), 134);
         QCOMPARE(w.centralWidget()->size(), QSize(761, 114));
-        QCOMPARE(w.MainMenu1->geometry(), QRect(0, 0, 761, 20));
-        QCOMPARE(w.Panel1->geometry(), QRect(0, 0, 345, 114 - 19));
-        QCOMPARE(w.Panel2->geometry(), QRect(345, 0, 761 - 345, 114 - 19));
-        QCOMPARE(w.StatusBar1->geometry(), QRect(0, 114 - 19, 761, 19));
-        const QRect inside = w.Panel2->contentsRect();
+        QCOMPARE(w.mainMenu->geometry(), QRect(0, 0, 761, 20));
+        QCOMPARE(w.selectors->geometry(), QRect(0, 0, 345, 114 - 19));
+        QCOMPARE(w.memoFrame->geometry(), QRect(345, 0, 761 - 345, 114 - 19));
+        QCOMPARE(w.statusPanels->geometry(), QRect(0, 114 - 19, 761, 19));
+        const QRect inside = w.memoFrame->contentsRect();
         QCOMPARE(w.Document->geometry(), inside);
 
         const QList<int> widths{80, 100, 80, 100, 100, 200};
-        QCOMPARE(w.StatusBar1->count(), 7);
+        QCOMPARE(w.statusPanels->count(), 7);
         for (int i = 0; i < 6; ++i) {
-            QCOMPARE(w.StatusBar1->panel(i)->width(), widths[i]);
+            QCOMPARE(w.statusPanels->panel(i)->width(), widths[i]);
             // side by side, in order
-            QVERIFY(w.StatusBar1->panel(i + 1)->x() > w.StatusBar1->panel(i)->geometry().right());
+            QVERIFY(w.statusPanels->panel(i + 1)->x() > w.statusPanels->panel(i)->geometry().right());
         }
-        const QLabel *last = w.StatusBar1->panel(6);
-        QCOMPARE(last->geometry().right(), w.StatusBar1->width() - 1);
+        const QLabel *last = w.statusPanels->panel(6);
+        QCOMPARE(last->geometry().right(), w.statusPanels->width() - 1);
         QVERIFY(last->width() >= 50);
 
         // The last panel stretches with the window.
         w.resize(1024, w.height());
-        QTRY_COMPARE(w.StatusBar1->panel(6)->geometry().right(), 1023);
+        QTRY_COMPARE(w.statusPanels->panel(6)->geometry().right(), 1023);
         w.hide();
     }
 
@@ -246,13 +246,14 @@ private Q_SLOTS:
     {
         TMainBody &w = *m_window;
         QList<QWidget *> chain;
-        QWidget *next = w.Button1;
+        QWidget *next = w.versionMenuButton;
         do {
             if (next->focusPolicy() & Qt::TabFocus)
                 chain << next;
             next = next->nextInFocusChain();
-        } while (next != w.Button1 && chain.size() < 10);
-        QCOMPARE(chain.mid(0, 5), (QList<QWidget *>{w.Button1, w.Button2, w.Ver, w.Debug, w.Document}));
+        } while (next != w.versionMenuButton && chain.size() < 10);
+        QCOMPARE(chain.mid(0, 5),
+                 (QList<QWidget *>{w.versionMenuButton, w.entryMenuButton, w.Ver, w.Debug, w.Document}));
     }
 
     void placement_data()
@@ -879,10 +880,11 @@ private Q_SLOTS:
         QList<QPoint> popped;
         m_window->setMenuRunner([&popped](QMenu &, const QPoint &at) { popped.append(at); });
         QCursor::setPos(700, 500);
-        QTest::keyClick(m_window->Button2, Qt::Key_Space);
-        QTest::mouseClick(m_window->Button2, Qt::LeftButton);
+        QTest::keyClick(m_window->entryMenuButton, Qt::Key_Space);
+        QTest::mouseClick(m_window->entryMenuButton, Qt::LeftButton);
         QCOMPARE(popped.size(), 2);
-        QCOMPARE(popped[0], m_window->Button2->mapToGlobal(QPoint(0, m_window->Button2->height())));
+        QCOMPARE(popped[0],
+                 m_window->entryMenuButton->mapToGlobal(QPoint(0, m_window->entryMenuButton->height())));
         QCOMPARE(popped[1], QCursor::pos());
         QVERIFY(popped[1] != popped[0]);
     }

@@ -104,7 +104,7 @@ private Q_SLOTS:
         QAction *find = m_window->findAction();
         QCOMPARE(find->text(), QStringLiteral("検索(&F)..."));
         QCOMPARE(find->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
-        QVERIFY(m_window->menu->N4->actions().contains(find));
+        QVERIFY(m_window->menu->application->actions().contains(find));
     }
 
     // Ctrl+F, a word, Enter on the other record's entry: the open record is

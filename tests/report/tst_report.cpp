@@ -583,7 +583,7 @@ private Q_SLOTS:
             QDir::toNativeSeparators(m_dir->filePath(unreadable)) + QStringLiteral(" を読み込めません");
         const QString target = m_dir->filePath(QStringLiteral("report.txt"));
         chooseFile(target);
-        m_commands->O4Click();
+        m_commands->OutputClick();
         QCOMPARE(m_prompts->texts(QStringLiteral("error")), QStringList{message});
         QVERIFY(!QFile::exists(target));
         QCOMPARE(memo("Before")->toPlainText(), QStringLiteral("kept"));
@@ -1031,7 +1031,7 @@ private Q_SLOTS:
             proposals << proposed;
             return std::optional<QString>(target);
         });
-        m_commands->O4Click();
+        m_commands->OutputClick();
         const QByteArray first = TestSupport::readFile(target);
         QCOMPARE(first, cp932(m_commands->BuildReport()));
         QVERIFY(first.startsWith(cp932(QStringLiteral("新規アプリケーション\r\n"))));
@@ -1041,7 +1041,7 @@ private Q_SLOTS:
 
         // A second output replaces the file, proposing the name chosen last.
         TestSupport::writeFile(target, QByteArray(5000, 'x'));
-        m_commands->O4Click();
+        m_commands->OutputClick();
         QCOMPARE(TestSupport::readFile(target), first);
         QCOMPARE(proposals, (QStringList{QString(), target}));
         QCOMPARE(m_commands->lastFileName(), target);
@@ -1120,7 +1120,7 @@ private:
             if (dialog->isVisible())
                 dialog->reject();
         });
-        m_commands->O4Click();
+        m_commands->OutputClick();
         return seen;
     }
 
@@ -1174,7 +1174,7 @@ private Q_SLOTS:
         showAndPress(m_settings.get(), "OKBtn");
         memo("Before")->setPlainText(QStringLiteral("unsaved"));
         m_commands->setFileChooser([](const QString &) { return std::optional<QString>(); });
-        m_commands->O4Click();
+        m_commands->OutputClick();
         // No reload ran: the unsaved edit is still there.
         QCOMPARE(memo("Before")->toPlainText(), QStringLiteral("unsaved"));
         QCOMPARE(m_commands->lastFileName(), QString());
@@ -1196,7 +1196,7 @@ private Q_SLOTS:
         TestSupport::writeFile(m_dir->filePath(QStringLiteral("locked.txt")), "old");
         QVERIFY(QFile::setPermissions(m_dir->filePath(QStringLiteral("locked.txt")), QFile::ReadOwner));
         chooseFile(path);
-        m_commands->O4Click();
+        m_commands->OutputClick();
         QCOMPARE(m_prompts->texts(QStringLiteral("error")),
                  QStringList{QStringLiteral("ファイル %1 を作成できません").arg(nativePath(path))});
         QCOMPARE(TestSupport::readFile(m_dir->filePath(QStringLiteral("locked.txt"))), QByteArray("old"));
@@ -1215,7 +1215,7 @@ private Q_SLOTS:
         rlimit small = saved;
         small.rlim_cur = 100;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        m_commands->O4Click();
+        m_commands->OutputClick();
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
         QCOMPARE(m_prompts->texts(QStringLiteral("error")),
                  QStringList{QStringLiteral("ストリームへの書き込みエラー")});
@@ -1230,7 +1230,7 @@ private Q_SLOTS:
         const QString path = m_dir->filePath(QStringLiteral("report.txt"));
         m_record->SetDebugText(0, 0, QStringLiteral("naïve ☃"));
         chooseFile(path);
-        m_commands->O4Click();
+        m_commands->OutputClick();
         QVERIFY(!QFile::exists(path));
         const QStringList errors = m_prompts->texts(QStringLiteral("error"));
         QCOMPARE(errors.size(), 1);
@@ -1244,7 +1244,7 @@ private Q_SLOTS:
                                cp932(QStringLiteral("[output]\r\nbefore=%APPNAME%：%CREATOR%\r\n")));
         TestSupport::writeFile(m_record->recordPath(),
                                cp932(QStringLiteral("[application]\r\ncreator=開発者A\r\n")));
-        m_commands->A1Click();
+        m_commands->TrialOutputClick();
         QCOMPARE(m_prompts->texts(QStringLiteral("notice")), QStringList{m_commands->BuildReport()});
         QVERIFY(m_prompts->texts(QStringLiteral("notice"))[0].startsWith(
             QStringLiteral("新規アプリケーション：開発者A\r\n\r\n")));
@@ -1260,7 +1260,7 @@ private Q_SLOTS:
         QVERIFY(m_record->LoadRecord(QStringLiteral("Diary")));
         const QString path = m_dir->filePath(QStringLiteral("out.txt"));
         chooseFile(path);
-        m_commands->O4Click();
+        m_commands->OutputClick();
         QCOMPARE(TestSupport::readFile(path),
                  TestSupport::readFile(TestSupport::dataDir() + QStringLiteral("/report/expected.txt")));
     }
@@ -1428,12 +1428,12 @@ private Q_SLOTS:
                                TestSupport::readFile(settingsFile()) + "[report]\r\n" + choices);
         const QString path = m_dir->filePath(QStringLiteral("out.txt"));
         chooseFile(path);
-        m_commands->O4Click();
+        m_commands->OutputClick();
         QCOMPARE(TestSupport::readFile(path), file);
         QCOMPARE(QFile::exists(path), error.isEmpty());
 
         // The preview shows the same report, whatever its bytes.
-        m_commands->A1Click();
+        m_commands->TrialOutputClick();
         if (error.isEmpty()) {
             QCOMPARE(m_prompts->texts(QStringLiteral("notice")), QStringList{lines(report)});
             QVERIFY(m_prompts->texts(QStringLiteral("error")).isEmpty());
@@ -1453,15 +1453,15 @@ private Q_SLOTS:
             proposals << proposed;
             return std::optional<QString>(elsewhere);
         });
-        m_commands->O4Click();
+        m_commands->OutputClick();
         TestSupport::writeFile(settingsFile(), TestSupport::readFile(settingsFile()) +
                                                    "[report]\r\nscope=version\r\nversion=1.1\r\n");
-        m_commands->O4Click();
+        m_commands->OutputClick();
         TestSupport::writeFile(settingsFile(), "[report]\r\nscope=versions\r\nfrom=1.0\r\nto=1.1\r\n");
-        m_commands->O4Click();
+        m_commands->OutputClick();
         // The whole record: the name chosen last, as always.
         TestSupport::writeFile(settingsFile(), "[report]\r\nscope=whole\r\n");
-        m_commands->O4Click();
+        m_commands->OutputClick();
         QCOMPARE(proposals,
                  (QStringList{QString(), m_dir->filePath(QStringLiteral("reports/Diary 1.1.txt")),
                               m_dir->filePath(QStringLiteral("reports/Diary 1.0-1.1.txt")), elsewhere}));
@@ -1660,7 +1660,7 @@ private Q_SLOTS:
         control<QPushButton>(m_info.get(), "OKBtn")->click();
         const QString path = m_dir->filePath(QStringLiteral("window.txt"));
         chooseFile(path);
-        m_commands->O4Click();
+        m_commands->OutputClick();
 
         QProcess tool;
         tool.start(QStringLiteral(QUILLBAR_REPORT),
