@@ -131,8 +131,10 @@ X11AppBar::X11AppBar(xcb_connection_t *connection)
 //
 // The work area also changes when the bar's own strut does. The first
 // change of it that the server made after the bar's strut is the window
-// manager's answer; a burst that holds one tells the bar nothing new about
-// the panels, and the others are news.
+// manager's answer; the others are news. After the strut that comes back
+// once a check found everything as it was, the burst of the answer is no
+// news at all: a window manager that tells a change twice would otherwise
+// set off check after check.
 class X11AppBar::RootWatch : public QAbstractNativeEventFilter
 {
 public:
@@ -144,9 +146,9 @@ public:
         QObject::connect(&m_quiet, &QTimer::timeout, [this] {
             if (m_clientsChanged)
                 watchPanelWindows();
-            if (m_workAreaNews && !m_answerInBurst)
+            if (m_workAreaNews && !m_answerHidesNews)
                 m_bar.m_workAreaNews = true;
-            m_clientsChanged = m_workAreaNews = m_answerInBurst = false;
+            m_clientsChanged = m_workAreaNews = m_answerHidesNews = false;
             m_changed();
         });
         m_answerWait.setSingleShot(true);
@@ -160,11 +162,13 @@ public:
     }
     ~RootWatch() override { qGuiApp->removeNativeEventFilter(this); }
 
-    // The bar's strut went out in request sequence.
-    void awaitAnswer(std::uint32_t sequence)
+    // The bar's strut went out in request sequence; newsCounts: whether
+    // other changes in the burst of the answer count.
+    void awaitAnswer(std::uint32_t sequence, bool newsCounts)
     {
         m_awaiting = true;
         m_ownSequence = sequence;
+        m_newsCounts = newsCounts;
         m_answerWait.start();
     }
 
@@ -223,7 +227,7 @@ private:
         if (m_awaiting && std::int32_t(sequence - m_ownSequence) >= 0) {
             m_awaiting = false;
             m_answerWait.stop();
-            m_answerInBurst = true;
+            m_answerHidesNews = !m_newsCounts;
             m_bar.workAreaAnswered(true);
         } else {
             m_workAreaNews = true;
@@ -267,8 +271,9 @@ private:
     QElapsedTimer m_burst;
     bool m_clientsChanged = false;
     bool m_workAreaNews = false;
-    bool m_answerInBurst = false;
+    bool m_answerHidesNews = false;
     bool m_awaiting = false;
+    bool m_newsCounts = true;
     std::uint32_t m_ownSequence = 0;
     QTimer m_answerWait;
 };
@@ -284,7 +289,7 @@ void X11AppBar::watchPanels(std::function<void()> changed)
     // The bar docks before it watches: the answer to its first strut may
     // be still to come.
     if (m_announced)
-        m_watch->awaitAnswer(m_announcedBy);
+        m_watch->awaitAnswer(m_announcedBy, true);
 }
 
 xcb_connection_t *X11AppBar::qtConnection()
@@ -576,7 +581,7 @@ void X11AppBar::readWorkArea(const BarRect &workArea, const BarRect &root,
         m_workAreaOnly = checked.workAreaOnly;
         // Otherwise the bar moves, and its new strut goes out with it.
         if (checked.unchanged)
-            announce(own);
+            announce(own, false);
         return;
     }
     m_workAreaOnly = outsideWorkArea(workArea, root, announced, own, m_workAreaOnly);
@@ -590,7 +595,7 @@ void X11AppBar::readWorkArea(const BarRect &workArea, const BarRect &root,
     announce(m_check->strut);
 }
 
-void X11AppBar::announce(const std::array<std::uint32_t, 12> &strutPartial)
+void X11AppBar::announce(const std::array<std::uint32_t, 12> &strutPartial, bool newsCounts)
 {
     if (m_announced == strutPartial)
         return;
@@ -602,7 +607,7 @@ void X11AppBar::announce(const std::array<std::uint32_t, 12> &strutPartial)
     m_announced = strutPartial;
     m_announcedBy = sent.sequence;
     if (m_watch)
-        m_watch->awaitAnswer(sent.sequence);
+        m_watch->awaitAnswer(sent.sequence, newsCounts);
     xcb_flush(c);
 }
 
@@ -614,7 +619,7 @@ void X11AppBar::workAreaAnswered(bool answered)
         m_check->answered = true;
     } else {
         m_check.reset();
-        announce(m_reserved->placement.strutPartial);
+        announce(m_reserved->placement.strutPartial, false);
     }
 }
 

@@ -51,8 +51,9 @@ private:
     // hides, once after each change of the work area that the bar did not
     // make itself.
     void readWorkArea(const BarRect &workArea, const BarRect &root, const std::vector<PanelStrut> &announced);
-    // Writes the strut the window manager is to apply to the bar's window.
-    void announce(const std::array<std::uint32_t, 12> &strutPartial);
+    // Writes the strut the window manager is to apply to the bar's window;
+    // newsCounts: false for the strut that comes back after a check.
+    void announce(const std::array<std::uint32_t, 12> &strutPartial, bool newsCounts = true);
     // The window manager has redone the work area after the bar's last
     // strut, or has not in time.
     void workAreaAnswered(bool answered);
