@@ -16,6 +16,23 @@ long within(long reach, long length)
     return std::clamp(reach, 0L, length);
 }
 
+// How far the deepest of panels reaches in from each edge.
+PanelStrut deepestOf(const std::vector<PanelStrut> &panels)
+{
+    PanelStrut deepest;
+    for (const PanelStrut &p : panels) {
+        deepest.left = std::max(deepest.left, p.left);
+        deepest.right = std::max(deepest.right, p.right);
+        deepest.top = std::max(deepest.top, p.top);
+        deepest.bottom = std::max(deepest.bottom, p.bottom);
+    }
+    return deepest;
+}
+
+// The four edges in the order of _NET_WM_STRUT.
+constexpr std::array<long PanelStrut::*, 4> kEdges{&PanelStrut::left, &PanelStrut::right, &PanelStrut::top,
+                                                   &PanelStrut::bottom};
+
 } // namespace
 
 ScreenInsets insetsOnScreen(const std::vector<PanelStrut> &panels, const BarRect &screen, const BarRect &root)
@@ -43,13 +60,7 @@ PanelStrut outsideWorkArea(const BarRect &workArea, const BarRect &root,
                            const std::vector<PanelStrut> &announced,
                            const std::array<std::uint32_t, 12> &ownStrut, const PanelStrut &lastSeen)
 {
-    PanelStrut deepest;
-    for (const PanelStrut &p : announced) {
-        deepest.left = std::max(deepest.left, p.left);
-        deepest.right = std::max(deepest.right, p.right);
-        deepest.top = std::max(deepest.top, p.top);
-        deepest.bottom = std::max(deepest.bottom, p.bottom);
-    }
+    const PanelStrut deepest = deepestOf(announced);
     const auto unaccounted = [](long reach, long byPanels, std::uint32_t own, long before) {
         reach = std::max(0L, reach);
         if (own > 0 && reach <= long(own))
@@ -66,6 +77,48 @@ PanelStrut outsideWorkArea(const BarRect &workArea, const BarRect &root,
     p.bottom = unaccounted(long(root.y) + root.height - workArea.y - workArea.height, deepest.bottom,
                            ownStrut[3], lastSeen.bottom);
     return p;
+}
+
+PanelStrut hiddenByOwnStrip(const PanelStrut &workAreaOnly, const std::vector<PanelStrut> &announced,
+                            const std::array<std::uint32_t, 12> &ownStrut, long barHeight)
+{
+    const PanelStrut byPanels = deepestOf(announced);
+    PanelStrut hidden;
+    for (std::size_t i = 0; i < kEdges.size(); ++i) {
+        const auto edge = kEdges[i];
+        const long strip = workAreaOnly.*edge;
+        if (strip > byPanels.*edge && long(ownStrut[i]) == strip + barHeight)
+            hidden.*edge = strip;
+    }
+    return hidden;
+}
+
+std::array<std::uint32_t, 12> checkingStrut(const std::array<std::uint32_t, 12> &ownStrut,
+                                            const PanelStrut &hidden)
+{
+    std::array<std::uint32_t, 12> checking = ownStrut;
+    for (std::size_t i = 0; i < kEdges.size(); ++i)
+        if (hidden.*kEdges[i] > 0)
+            checking[i] = 0;
+    return checking;
+}
+
+CheckedStrips checkedOutsideWorkArea(const BarRect &workArea, const BarRect &root,
+                                     const std::vector<PanelStrut> &announced,
+                                     const std::array<std::uint32_t, 12> &checking,
+                                     const PanelStrut &workAreaOnly, const PanelStrut &hidden)
+{
+    PanelStrut unchecked = workAreaOnly;
+    for (const auto edge : kEdges)
+        if (hidden.*edge > 0)
+            unchecked.*edge = 0;
+    CheckedStrips checked{outsideWorkArea(workArea, root, announced, checking, unchecked), true};
+    const PanelStrut byPanels = deepestOf(announced);
+    for (const auto edge : kEdges)
+        // A panel window that came meanwhile holds the edge just as well.
+        if (hidden.*edge > 0 && std::max(checked.workAreaOnly.*edge, byPanels.*edge) != hidden.*edge)
+            checked.unchanged = false;
+    return checked;
 }
 
 DockSpot dockSpot(const ScreenInsets &taken)

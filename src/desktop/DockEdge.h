@@ -67,6 +67,37 @@ PanelStrut outsideWorkArea(const BarRect &workArea, const BarRect &root,
                            const std::vector<PanelStrut> &announced,
                            const std::array<std::uint32_t, 12> &ownStrut, const PanelStrut &lastSeen);
 
+// The strips of workAreaOnly (what outsideWorkArea gave) that the bar docks
+// right against, its own strip reaching just barHeight past them, and that
+// no panel window accounts for. The work area there is the bar's own edge:
+// it cannot tell whether they are still there (a panel the window manager
+// draws itself that went away). Those strips; the other edges zero.
+PanelStrut hiddenByOwnStrip(const PanelStrut &workAreaOnly, const std::vector<PanelStrut> &announced,
+                            const std::array<std::uint32_t, 12> &ownStrut, long barHeight);
+
+// What the bar announces while the window manager shows whether the hidden
+// strips are there: nothing at their edges, its place unchanged. Even its
+// own height there would hide a panel thinner than the bar.
+std::array<std::uint32_t, 12> checkingStrut(const std::array<std::uint32_t, 12> &ownStrut,
+                                            const PanelStrut &hidden);
+
+struct CheckedStrips
+{
+    // What outsideWorkArea would have found without the bar's strip.
+    PanelStrut workAreaOnly;
+    // Every hidden edge is held as deep as before, by the strip or by a
+    // panel window: the bar keeps its place, and its whole strip comes back.
+    bool unchanged = false;
+};
+
+// The work area read once the window manager has applied checking: a hidden
+// strip is there as far as the work area then reaches, and gone where it
+// reaches no further than the bar's strip.
+CheckedStrips checkedOutsideWorkArea(const BarRect &workArea, const BarRect &root,
+                                     const std::vector<PanelStrut> &announced,
+                                     const std::array<std::uint32_t, 12> &checking,
+                                     const PanelStrut &workAreaOnly, const PanelStrut &hidden);
+
 // Where on the screen the bar goes: its edge, and how far from that edge
 // its strip starts (the panel it docks against).
 struct DockSpot

@@ -248,7 +248,12 @@ void TTitleBar::dock(const QRect &nativeScreen, const QRect &nativeRootRect, qre
     setGeometry(wanted);
     if (first)
         show();
-    placeAgainLater(this);
+    // Where the bar is to be by then: it may have docked anew meanwhile (a
+    // panel that changes twice in a moment).
+    QTimer::singleShot(kPlaceAgainMs, this, [this] {
+        if (isVisible())
+            setGeometry(toQRect(m_placement.window));
+    });
     if (!first)
         Q_EMIT redocked();
 }

@@ -22,6 +22,11 @@ constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
 constexpr int kQuietMs = 100;
 constexpr int kLongestQuietWaitMs = 500;
 
+// How long the window manager may take to redo the work area after the
+// bar's strut changed. A check it leaves unanswered proves nothing: the bar
+// keeps what it knew.
+constexpr int kAnswerWaitMs = 1000;
+
 // How deep below the root a panel is looked for inside the frames.
 constexpr int kFrameLevels = 3;
 
@@ -47,7 +52,8 @@ xcb_get_property_cookie_t askProperty(xcb_connection_t *c, xcb_window_t window, 
 
 // The 32-bit values of a property asked for; empty when it is missing or of
 // another type.
-std::vector<std::uint32_t> readProperty(xcb_connection_t *c, xcb_get_property_cookie_t cookie, xcb_atom_t type)
+std::vector<std::uint32_t> readProperty(xcb_connection_t *c, xcb_get_property_cookie_t cookie,
+                                        xcb_atom_t type)
 {
     xcb_get_property_reply_t *reply = xcb_get_property_reply(c, cookie, nullptr);
     std::vector<std::uint32_t> values;
@@ -65,10 +71,10 @@ std::vector<std::uint32_t> read32(xcb_connection_t *c, xcb_window_t window, xcb_
     return readProperty(c, askProperty(c, window, property, type), type);
 }
 
-void write32(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
-             const std::uint32_t *values, std::uint32_t count)
+xcb_void_cookie_t write32(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                          const std::uint32_t *values, std::uint32_t count)
 {
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, property, type, 32, count, values);
+    return xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, property, type, 32, count, values);
 }
 
 // A request to the window manager about a window it already manages; one
@@ -122,6 +128,13 @@ X11AppBar::X11AppBar(xcb_connection_t *connection)
 // root. A panel that comes or goes sends a burst of these (its map, its
 // strut, the client list, the work area): they are told as one, once the
 // burst has been quiet for a moment.
+//
+// The work area also changes when the bar's own strut does. The first
+// change of it that the server made after the bar's strut is the window
+// manager's answer; the others are news. After the strut that comes back
+// once a check found everything as it was, the burst of the answer is no
+// news at all: a window manager that tells a change twice would otherwise
+// set off check after check.
 class X11AppBar::RootWatch : public QAbstractNativeEventFilter
 {
 public:
@@ -133,13 +146,31 @@ public:
         QObject::connect(&m_quiet, &QTimer::timeout, [this] {
             if (m_clientsChanged)
                 watchPanelWindows();
-            m_clientsChanged = false;
+            if (m_workAreaNews && !m_answerHidesNews)
+                m_bar.m_workAreaNews = true;
+            m_clientsChanged = m_workAreaNews = m_answerHidesNews = false;
             m_changed();
+        });
+        m_answerWait.setSingleShot(true);
+        m_answerWait.setInterval(kAnswerWaitMs);
+        QObject::connect(&m_answerWait, &QTimer::timeout, [this] {
+            m_awaiting = false;
+            m_bar.workAreaAnswered(false);
         });
         watchPanelWindows();
         qGuiApp->installNativeEventFilter(this);
     }
     ~RootWatch() override { qGuiApp->removeNativeEventFilter(this); }
+
+    // The bar's strut went out in request sequence; newsCounts: whether
+    // other changes in the burst of the answer count.
+    void awaitAnswer(std::uint32_t sequence, bool newsCounts)
+    {
+        m_awaiting = true;
+        m_ownSequence = sequence;
+        m_newsCounts = newsCounts;
+        m_answerWait.start();
+    }
 
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
     {
@@ -153,6 +184,8 @@ public:
             if (property->window == m_root) {
                 if (property->atom == atoms.clientList)
                     m_clientsChanged = true;
+                if (property->atom == atoms.workArea)
+                    workAreaChanged(event->full_sequence);
                 if (property->atom == atoms.clientList || property->atom == atoms.workArea)
                     settleLater();
             } else if (watched(property->window) &&
@@ -186,6 +219,19 @@ private:
         else if (m_burst.hasExpired(kLongestQuietWaitMs))
             return;
         m_quiet.start();
+    }
+
+    void workAreaChanged(std::uint32_t sequence)
+    {
+        // Sequence numbers wrap around.
+        if (m_awaiting && std::int32_t(sequence - m_ownSequence) >= 0) {
+            m_awaiting = false;
+            m_answerWait.stop();
+            m_answerHidesNews = !m_newsCounts;
+            m_bar.workAreaAnswered(true);
+        } else {
+            m_workAreaNews = true;
+        }
     }
 
     bool watched(xcb_window_t window) const
@@ -224,6 +270,12 @@ private:
     QTimer m_quiet;
     QElapsedTimer m_burst;
     bool m_clientsChanged = false;
+    bool m_workAreaNews = false;
+    bool m_answerHidesNews = false;
+    bool m_awaiting = false;
+    bool m_newsCounts = true;
+    std::uint32_t m_ownSequence = 0;
+    QTimer m_answerWait;
 };
 
 X11AppBar::~X11AppBar() = default;
@@ -231,8 +283,13 @@ X11AppBar::~X11AppBar() = default;
 void X11AppBar::watchPanels(std::function<void()> changed)
 {
     m_watch.reset();
-    if (changed)
-        m_watch = std::make_unique<RootWatch>(*this, std::move(changed));
+    if (!changed)
+        return;
+    m_watch = std::make_unique<RootWatch>(*this, std::move(changed));
+    // The bar docks before it watches: the answer to its first strut may
+    // be still to come.
+    if (m_announced)
+        m_watch->awaitAnswer(m_announcedBy, true);
 }
 
 xcb_connection_t *X11AppBar::qtConnection()
@@ -499,14 +556,71 @@ std::vector<PanelStrut> X11AppBar::panels(std::uintptr_t ownWindow)
     if (areas.size() >= 4 * (desktop + 1) && !rootRect.isEmpty()) {
         const std::uint32_t *a = &areas[4 * desktop];
         const BarRect workArea{int(a[0]), int(a[1]), int(a[2]), int(a[3])};
-        const std::array<std::uint32_t, 12> own =
-            m_reserved && m_reserved->window == ownWindow ? m_reserved->placement.strutPartial
-                                                          : std::array<std::uint32_t, 12>{};
-        m_workAreaOnly = outsideWorkArea(workArea, toBarRect(rootRect), found, own, m_workAreaOnly);
+        if (m_reserved && m_reserved->window == ownWindow)
+            readWorkArea(workArea, toBarRect(rootRect), found);
+        else
+            m_workAreaOnly = outsideWorkArea(workArea, toBarRect(rootRect), found, {}, m_workAreaOnly);
         if (reservesAny(m_workAreaOnly))
             found.push_back(m_workAreaOnly);
     }
     return found;
+}
+
+void X11AppBar::readWorkArea(const BarRect &workArea, const BarRect &root,
+                             const std::vector<PanelStrut> &announced)
+{
+    const std::array<std::uint32_t, 12> &own = m_reserved->placement.strutPartial;
+    if (m_check) {
+        // Until the window manager has applied the checking strut, the work
+        // area shows nothing new.
+        if (!m_check->answered)
+            return;
+        const CheckedStrips checked = checkedOutsideWorkArea(workArea, root, announced, m_check->strut,
+                                                             m_workAreaOnly, m_check->hidden);
+        m_check.reset();
+        m_workAreaOnly = checked.workAreaOnly;
+        // Otherwise the bar moves, and its new strut goes out with it.
+        if (checked.unchanged)
+            announce(own, false);
+        return;
+    }
+    m_workAreaOnly = outsideWorkArea(workArea, root, announced, own, m_workAreaOnly);
+    if (!std::exchange(m_workAreaNews, false) || !m_watch)
+        return;
+    const PanelStrut hidden =
+        hiddenByOwnStrip(m_workAreaOnly, announced, own, m_reserved->placement.deviceWindow.height);
+    if (!reservesAny(hidden))
+        return;
+    m_check = Check{checkingStrut(own, hidden), hidden};
+    announce(m_check->strut);
+}
+
+void X11AppBar::announce(const std::array<std::uint32_t, 12> &strutPartial, bool newsCounts)
+{
+    if (m_announced == strutPartial)
+        return;
+    xcb_connection_t *c = m_connection;
+    const auto w = static_cast<xcb_window_t>(m_reserved->window);
+    const xcb_void_cookie_t sent =
+        write32(c, w, m_atoms->strutPartial, XCB_ATOM_CARDINAL, strutPartial.data(), 12);
+    write32(c, w, m_atoms->strut, XCB_ATOM_CARDINAL, strutPartial.data(), 4);
+    m_announced = strutPartial;
+    m_announcedBy = sent.sequence;
+    if (m_watch)
+        m_watch->awaitAnswer(sent.sequence, newsCounts);
+    xcb_flush(c);
+}
+
+void X11AppBar::workAreaAnswered(bool answered)
+{
+    if (!m_check)
+        return;
+    if (answered) {
+        m_check->answered = true;
+    } else {
+        m_check.reset();
+        announce(m_reserved->placement.strutPartial, false);
+    }
 }
 
 void X11AppBar::reserve(std::uintptr_t window, const DockPlacement &placement)
@@ -515,10 +629,12 @@ void X11AppBar::reserve(std::uintptr_t window, const DockPlacement &placement)
     const auto w = static_cast<xcb_window_t>(window);
     // The window manager reads the type only when the window is mapped.
     write32(c, w, m_atoms->windowType, XCB_ATOM_ATOM, &m_atoms->dock, 1);
+    // A new native window carries no strut yet.
+    if (!m_reserved || m_reserved->window != window)
+        m_announced.reset();
     m_reserved = Reserved{window, placement};
-    write32(c, w, m_atoms->strutPartial, XCB_ATOM_CARDINAL, placement.strutPartial.data(), 12);
-    const auto strut = placement.strut();
-    write32(c, w, m_atoms->strut, XCB_ATOM_CARDINAL, strut.data(), 4);
+    m_check.reset();
+    announce(placement.strutPartial);
     keepOffTaskbar(window, true);
 }
 
@@ -550,6 +666,8 @@ void X11AppBar::release(std::uintptr_t window)
     xcb_delete_property(c, w, m_atoms->strut);
     xcb_flush(c);
     m_reserved.reset();
+    m_announced.reset();
+    m_check.reset();
 }
 
 std::unique_ptr<AppBar> makeAppBar()

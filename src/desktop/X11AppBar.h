@@ -47,6 +47,16 @@ private:
                                        std::vector<std::uint32_t> &reserving);
     // The clients that are docks or have a strut, the bar itself left out.
     std::vector<std::uint32_t> panelClients();
+    // The strips only the work area shows; checks those the bar's own strip
+    // hides, once after each change of the work area that the bar did not
+    // make itself.
+    void readWorkArea(const BarRect &workArea, const BarRect &root, const std::vector<PanelStrut> &announced);
+    // Writes the strut the window manager is to apply to the bar's window;
+    // newsCounts: false for the strut that comes back after a check.
+    void announce(const std::array<std::uint32_t, 12> &strutPartial, bool newsCounts = true);
+    // The window manager has redone the work area after the bar's last
+    // strut, or has not in time.
+    void workAreaAnswered(bool answered);
 
     xcb_connection_t *m_connection;
     std::unique_ptr<Atoms> m_atoms;
@@ -56,4 +66,18 @@ private:
     std::map<std::uint32_t, PanelStrut> m_dockEdges;
     // The strips only the work area shows, as last read.
     PanelStrut m_workAreaOnly;
+    // The strut last written on the bar's window.
+    std::optional<std::array<std::uint32_t, 12>> m_announced;
+    std::uint32_t m_announcedBy = 0;
+    // Someone else changed the work area since it was last read.
+    bool m_workAreaNews = false;
+    // Hidden strips being checked: the strut announced meanwhile, and
+    // whether the window manager has applied it yet.
+    struct Check
+    {
+        std::array<std::uint32_t, 12> strut;
+        PanelStrut hidden;
+        bool answered = false;
+    };
+    std::optional<Check> m_check;
 };

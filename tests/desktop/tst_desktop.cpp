@@ -50,6 +50,26 @@ PanelStrut panelAt(char edge, long size = 30)
     return p;
 }
 
+// Left, right, top, bottom.
+PanelStrut stripsOf(const QList<int> &reach)
+{
+    PanelStrut p;
+    p.left = reach[0], p.right = reach[1], p.top = reach[2], p.bottom = reach[3];
+    return p;
+}
+
+QList<int> reachOf(const PanelStrut &p)
+{
+    return {int(p.left), int(p.right), int(p.top), int(p.bottom)};
+}
+
+Strut strutOf(const QList<uint> &fourEdges)
+{
+    Strut s{};
+    std::copy(fourEdges.begin(), fourEdges.end(), s.begin());
+    return s;
+}
+
 constexpr qint64 GB = qint64(1) << 30;
 
 ClockSources sources(std::function<QDateTime()> now, std::function<DiskSpace()> disk)
@@ -78,6 +98,10 @@ private Q_SLOTS:
     void workAreaStrips_data();
     void workAreaStrips();
     void topPanelThatGoesAway();
+    void hiddenStrips_data();
+    void hiddenStrips();
+    void checkedStrips_data();
+    void checkedStrips();
     void placement_data();
     void placement();
     void gigabyteFigure_data();
@@ -317,6 +341,102 @@ void TestDesktop::topPanelThatGoesAway()
     QCOMPARE(alone.deviceWindow, (BarRect{0, 0, 1280, 32}));
     QCOMPARE(alone.strutPartial[2], 32u);
     QCOMPARE(dockAmong({panelAt('B', 25)}, {0, 32, 1280, 743}, alone.strutPartial), alone);
+}
+
+// Strips only the work area showed, which the bar docks right against:
+// the work area, which the bar's own strip fills that far, cannot tell
+// whether they are still there. Checked with no strip of the bar's at that
+// edge.
+void TestDesktop::hiddenStrips_data()
+{
+    QTest::addColumn<QList<int>>("seen"); // outsideWorkArea's strips
+    QTest::addColumn<std::vector<PanelStrut>>("announced");
+    QTest::addColumn<QList<uint>>("own"); // left, right, top, bottom of the bar's strut
+    QTest::addColumn<int>("barHeight");   // device pixels
+    QTest::addColumn<QList<int>>("hidden");
+    QTest::addColumn<QList<uint>>("checking");
+    const QList<int> none{0, 0, 0, 0};
+    const std::vector<PanelStrut> noWindow;
+    QTest::newRow("under a top panel the window manager draws")
+        << QList<int>{0, 0, 40, 40} << noWindow << QList<uint>{0, 0, 72, 0} << 32 << QList<int>{0, 0, 40, 0}
+        << QList<uint>{0, 0, 0, 0};
+    QTest::newRow("twice the pixels") << QList<int>{0, 0, 40, 40} << noWindow << QList<uint>{0, 0, 104, 0}
+                                      << 64 << QList<int>{0, 0, 40, 0} << QList<uint>{0, 0, 0, 0};
+    QTest::newRow("over a bottom one") << QList<int>{0, 0, 0, 40} << noWindow << QList<uint>{0, 0, 0, 72}
+                                       << 32 << QList<int>{0, 0, 0, 40} << QList<uint>{0, 0, 0, 0};
+    // The evidence is a panel window: nothing to check.
+    QTest::newRow("a panel window at the same depth")
+        << QList<int>{0, 0, 40, 0} << std::vector{panelAt('T', 40)} << QList<uint>{0, 0, 72, 0} << 32 << none
+        << QList<uint>{0, 0, 72, 0};
+    QTest::newRow("a strip the bar does not lie against")
+        << QList<int>{0, 0, 25, 0} << noWindow << QList<uint>{0, 0, 72, 0} << 32 << none
+        << QList<uint>{0, 0, 72, 0};
+    QTest::newRow("bar at the edge") << QList<int>{0, 0, 0, 40} << noWindow << QList<uint>{0, 0, 32, 0} << 32
+                                     << none << QList<uint>{0, 0, 32, 0};
+    QTest::newRow("bar at the bottom, strip at the top")
+        << QList<int>{0, 0, 40, 0} << noWindow << QList<uint>{0, 0, 0, 32} << 32 << none
+        << QList<uint>{0, 0, 0, 32};
+}
+
+void TestDesktop::hiddenStrips()
+{
+    QFETCH(QList<int>, seen);
+    QFETCH(std::vector<PanelStrut>, announced);
+    QFETCH(QList<uint>, own);
+    QFETCH(int, barHeight);
+    QFETCH(QList<int>, hidden);
+    QFETCH(QList<uint>, checking);
+    Strut ownStrut = strutOf(own);
+    // The span of the strip stays.
+    ownStrut[8] = 0, ownStrut[9] = 1279;
+    const PanelStrut got = hiddenByOwnStrip(stripsOf(seen), announced, ownStrut, barHeight);
+    QCOMPARE(reachOf(got), hidden);
+    Strut wanted = strutOf(checking);
+    wanted[8] = 0, wanted[9] = 1279;
+    QCOMPARE(checkingStrut(ownStrut, got), wanted);
+}
+
+// The work area read while the bar, still at 40 under a top strip of 40
+// and above a bottom one of 40 that only the work area shows, announces
+// nothing at the top. The root is 1280x800.
+void TestDesktop::checkedStrips_data()
+{
+    QTest::addColumn<QRect>("workArea");
+    QTest::addColumn<std::vector<PanelStrut>>("announced");
+    QTest::addColumn<QList<int>>("strips");
+    QTest::addColumn<bool>("unchanged");
+    const std::vector<PanelStrut> noWindow;
+    QTest::newRow("the top panel went")
+        << QRect(0, 0, 1280, 800 - 40) << noWindow << QList<int>{0, 0, 0, 40} << false;
+    QTest::newRow("the top panel thinner than the bar now")
+        << QRect(0, 20, 1280, 800 - 20 - 40) << noWindow << QList<int>{0, 0, 20, 40} << false;
+    QTest::newRow("the top panel is still there")
+        << QRect(0, 40, 1280, 800 - 40 - 40) << noWindow << QList<int>{0, 0, 40, 40} << true;
+    QTest::newRow("the top panel is deeper now")
+        << QRect(0, 50, 1280, 800 - 50 - 40) << noWindow << QList<int>{0, 0, 50, 40} << false;
+    QTest::newRow("both panels went")
+        << QRect(0, 0, 1280, 800) << noWindow << QList<int>{0, 0, 0, 0} << false;
+    // A panel window that came meanwhile: the bar stays where it is.
+    QTest::newRow("a panel window holds the top now")
+        << QRect(0, 40, 1280, 800 - 40 - 40) << std::vector{panelAt('T', 40)} << QList<int>{0, 0, 0, 40}
+        << true;
+    QTest::newRow("a shallower panel window at the top")
+        << QRect(0, 20, 1280, 800 - 20 - 40) << std::vector{panelAt('T', 20)} << QList<int>{0, 0, 0, 40}
+        << false;
+}
+
+void TestDesktop::checkedStrips()
+{
+    QFETCH(QRect, workArea);
+    QFETCH(std::vector<PanelStrut>, announced);
+    QFETCH(QList<int>, strips);
+    QFETCH(bool, unchanged);
+    const Strut checking{};
+    const CheckedStrips got = checkedOutsideWorkArea(
+        {workArea.x(), workArea.y(), workArea.width(), workArea.height()}, {0, 0, 1280, 800}, announced,
+        checking, stripsOf({0, 0, 40, 40}), stripsOf({0, 0, 40, 0}));
+    QCOMPARE(reachOf(got.workAreaOnly), strips);
+    QCOMPARE(got.unchanged, unchanged);
 }
 
 void TestDesktop::placement_data()
