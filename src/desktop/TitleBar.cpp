@@ -123,13 +123,13 @@ void TTitleBar::buildControls()
     paintOnBlue(TitleImage, true);
     titleRow->addWidget(TitleImage);
 
-    Label1 = new QLabel(QStringLiteral(" Quillbar"), Title);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFixedWidth(kNameWidth);
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    Label1->setFont(pixelFont(UiSetup::kFixedFont, 16, true));
-    paintOnBlue(Label1, true);
-    titleRow->addWidget(Label1);
+    productName = new QLabel(QStringLiteral(" Quillbar"), Title);
+    productName->setObjectName(QStringLiteral("Label1"));
+    productName->setFixedWidth(kNameWidth);
+    productName->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    productName->setFont(pixelFont(UiSetup::kFixedFont, 16, true));
+    paintOnBlue(productName, true);
+    titleRow->addWidget(productName);
     row->addWidget(Title);
 
     disk =

@@ -51,7 +51,7 @@ public:
     // Controls, named as on the form.
     QWidget *Title;
     QLabel *TitleImage;
-    QLabel *Label1;
+    QLabel *productName;
     QLabel *disk;
     QLabel *DatePanel;
     QWidget *Buttons;

@@ -13,12 +13,12 @@ class TAboutBox : public SmallDialog
 public:
     explicit TAboutBox(QWidget *parent = nullptr);
 
-    QFrame *Panel1;
+    QFrame *frame;
     QLabel *ProgramIcon;
     QLabel *ProductName;
     QLabel *Version;
     QLabel *Comments;
-    QLabel *Label1;
+    QLabel *contactNote;
     QPushButton *OKButton;
 
 protected:

@@ -8,7 +8,7 @@
 TCalForm::TCalForm(QWidget *parent) : SmallDialog(QStringLiteral("日付の選択"), QSize(313, 235), parent)
 {
     setObjectName(QStringLiteral("CalForm"));
-    Bevel1 = addBevel(QStringLiteral("Bevel1"), QRect(8, 8, 297, 185));
+    frame = addBevel(QStringLiteral("Bevel1"), QRect(8, 8, 297, 185));
     OKBtn = addOkButton(QStringLiteral("OKBtn"), QRect(79, 196, 75, 25));
     CancelBtn = addCancelButton(QStringLiteral("CancelBtn"), QRect(159, 196, 75, 25));
 }

@@ -20,7 +20,7 @@ public:
     void setDate(QDate date);
     QDate date() const;
 
-    QFrame *Bevel1;
+    QFrame *frame;
     // Made at the first showing or use: its making is most of the dialog's.
     BuiltOnDemand<QCalendarWidget> CCal{[this] {
         return makeCalendar();

@@ -42,7 +42,7 @@ TFileForm::TFileForm(QString programDir, QWidget *parent)
       m_programDir(std::move(programDir))
 {
     setObjectName(QStringLiteral("FileForm"));
-    Bevel1 = addBevel(QStringLiteral("Bevel1"), QRect(8, 8, 297, 161));
+    frame = addBevel(QStringLiteral("Bevel1"), QRect(8, 8, 297, 161));
 
     FileList = new QListWidget(this);
     FileList->setObjectName(QStringLiteral("FileList"));
@@ -53,10 +53,10 @@ TFileForm::TFileForm(QString programDir, QWidget *parent)
     FileList->viewport()->installEventFilter(this);
     FileList->installEventFilter(this);
 
-    Label1 = new QLabel(QStringLiteral("デバッグ記録ファイル(The Memory Of Debug)(*.mod)"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->move(24, 152);
-    fitInside(Label1, Bevel1->geometry().right() - 2);
+    typeLabel = new QLabel(QStringLiteral("デバッグ記録ファイル(The Memory Of Debug)(*.mod)"), this);
+    typeLabel->setObjectName(QStringLiteral("Label1"));
+    typeLabel->move(24, 152);
+    fitInside(typeLabel, frame->geometry().right() - 2);
 
     OKBtn = addOkButton(QStringLiteral("OKBtn"), QRect(79, 180, 75, 25));
     CancelBtn = addCancelButton(QStringLiteral("CancelBtn"), QRect(159, 180, 75, 25));

@@ -27,9 +27,9 @@ public:
 
     const QString &programDir() const { return m_programDir; }
 
-    QFrame *Bevel1;
+    QFrame *frame;
     QListWidget *FileList;
-    QLabel *Label1;
+    QLabel *typeLabel;
     QPushButton *OKBtn;
     QPushButton *CancelBtn;
 

@@ -27,7 +27,7 @@ THistoryForm::THistoryForm(const Record &record, QWidget *parent)
       m_snapshots(RecordHistory::snapshots(record.recordPath()))
 {
     setObjectName(QStringLiteral("HistoryForm"));
-    Bevel1 = addBevel(QStringLiteral("Bevel1"), QRect(8, 8, 624, 213));
+    frame = addBevel(QStringLiteral("Bevel1"), QRect(8, 8, 624, 213));
 
     HistoryList = new QTreeWidget(this);
     HistoryList->setObjectName(QStringLiteral("HistoryList"));
@@ -45,16 +45,16 @@ THistoryForm::THistoryForm(const Record &record, QWidget *parent)
     for (const RecordHistory::Snapshot &snapshot : std::as_const(m_snapshots))
         addRow(snapshot, record);
 
-    Label1 = new QLabel(
+    explanation = new QLabel(
         m_snapshots.isEmpty()
             ? QStringLiteral("この記録の履歴はまだありません。保存で記録ファイルが置き換わるたびに、"
                              "それまでの内容が残ります。")
             : QStringLiteral("各行は、その日時の保存で置き換わる前の記録です。\n選んだ記録を別の記録「名前 "
                              "(日時)」として開きます。開いている記録はそのままです。"),
         this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(16, 176, 608, 40);
-    Label1->setWordWrap(true);
+    explanation->setObjectName(QStringLiteral("Label1"));
+    explanation->setGeometry(16, 176, 608, 40);
+    explanation->setWordWrap(true);
 
     OKBtn = addOkButton(QStringLiteral("OKBtn"), QRect(242, 229, 75, 25));
     OKBtn->setText(QStringLiteral("開く"));

@@ -30,9 +30,9 @@ public:
     static QString differenceText(const RecordHistory::Difference &difference);
     static QString sizeText(qint64 bytes);
 
-    QFrame *Bevel1;
+    QFrame *frame;
     QTreeWidget *HistoryList;
-    QLabel *Label1;
+    QLabel *explanation;
     QPushButton *OKBtn; // 開く
     QPushButton *CancelBtn;
 

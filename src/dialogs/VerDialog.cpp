@@ -51,24 +51,24 @@ TVerForm::TVerForm(QWidget *parent)
     : SmallDialog(QStringLiteral("バージョン名の設定"), QSize(249, 99), parent)
 {
     setObjectName(QStringLiteral("VerForm"));
-    Bevel1 = addBevel(QStringLiteral("Bevel1"), QRect(8, 8, 233, 57));
+    frame = addBevel(QStringLiteral("Bevel1"), QRect(8, 8, 233, 57));
     // Edit 33 wide, spinner 16 (the first 17) on its right.
-    Edit1 = numberField(this, QStringLiteral("Edit1"), 16, 33 + 17, 1);
-    Edit2 = numberField(this, QStringLiteral("Edit2"), 72, 33 + 16, 0);
-    Edit3 = numberField(this, QStringLiteral("Edit3"), 128, 33 + 16, 0);
-    Edit4 = numberField(this, QStringLiteral("Edit4"), 184, 33 + 16, 0);
+    majorField = numberField(this, QStringLiteral("Edit1"), 16, 33 + 17, 1);
+    minorField = numberField(this, QStringLiteral("Edit2"), 72, 33 + 16, 0);
+    releaseField = numberField(this, QStringLiteral("Edit3"), 128, 33 + 16, 0);
+    buildField = numberField(this, QStringLiteral("Edit4"), 184, 33 + 16, 0);
     OKBtn = addOkButton(QStringLiteral("OKBtn"), QRect(47, 68, 75, 25));
     CancelBtn = addCancelButton(QStringLiteral("CancelBtn"), QRect(135, 68, 75, 25));
 }
 
 std::array<int, 4> TVerForm::numbers() const
 {
-    return {Edit1->value(), Edit2->value(), Edit3->value(), Edit4->value()};
+    return {majorField->value(), minorField->value(), releaseField->value(), buildField->value()};
 }
 
 void TVerForm::setNumbers(const std::array<int, 4> &numbers)
 {
-    const std::array<QSpinBox *, 4> fields{Edit1, Edit2, Edit3, Edit4};
+    const std::array<QSpinBox *, 4> fields{majorField, minorField, releaseField, buildField};
     for (size_t i = 0; i < fields.size(); ++i)
         fields[i]->setValue(numbers[i]);
 }
@@ -96,10 +96,10 @@ void TVerForm::showEvent(QShowEvent *event)
     // Every showing starts in the first field with OK answering Enter,
     // wherever the focus was left last time: a fixed run of keys always
     // does the same thing.
-    for (QSpinBox *field : {Edit1, Edit2, Edit3, Edit4})
+    for (QSpinBox *field : {majorField, minorField, releaseField, buildField})
         field->interpretText();
     OKBtn->setDefault(true);
-    Edit1->setFocus(Qt::TabFocusReason);
-    Edit1->selectAll();
+    majorField->setFocus(Qt::TabFocusReason);
+    majorField->selectAll();
     SmallDialog::showEvent(event);
 }

@@ -24,14 +24,14 @@ public:
     // for any other name.
     static std::optional<std::array<int, 4>> numbersOf(const QString &versionName);
 
-    QFrame *Bevel1;
+    QFrame *frame;
     // Each field is its edit and its spinner in one: digits can be typed
     // (a number past 1000 is refused as it is typed), the arrows and the Up
     // and Down keys step it.
-    QSpinBox *Edit1;
-    QSpinBox *Edit2;
-    QSpinBox *Edit3;
-    QSpinBox *Edit4;
+    QSpinBox *majorField;
+    QSpinBox *minorField;
+    QSpinBox *releaseField;
+    QSpinBox *buildField;
     QPushButton *OKBtn;
     QPushButton *CancelBtn;
 

@@ -769,7 +769,7 @@ void TestDesktop::barLayout()
     };
     QCOMPARE(at(bar.Title), QRect(0, 0, 177, 32));
     QCOMPARE(at(bar.TitleImage), QRect(0, 0, 32, 32));
-    QCOMPARE(at(bar.Label1), QRect(32, 0, 145, 32));
+    QCOMPARE(at(bar.productName), QRect(32, 0, 145, 32));
     QCOMPARE(at(bar.disk), QRect(177, 0, 1024 - 450, 32));
     QCOMPARE(at(bar.DatePanel), QRect(177 + 574, 0, 146, 32));
     QCOMPARE(at(bar.Buttons), QRect(1024 - 127, 0, 127, 32));
@@ -777,7 +777,7 @@ void TestDesktop::barLayout()
     QCOMPARE(bar.PutAway->geometry(), QRect(46, 4, 24, 24));
     QCOMPARE(bar.destroyButton->geometry(), QRect(94, 4, 24, 24));
 
-    QCOMPARE(bar.Label1->text(), QStringLiteral(" Quillbar"));
+    QCOMPARE(bar.productName->text(), QStringLiteral(" Quillbar"));
     QCOMPARE(bar.disk->text(), QStringLiteral("ディスク"));
     QCOMPARE(bar.DatePanel->text(), QStringLiteral("20XX/XX/XX"));
     QCOMPARE(bar.Open->text(), QStringLiteral("▼"));
@@ -819,17 +819,17 @@ void TestDesktop::barColoursAndFonts()
     FakeAppBar appBar;
     TTitleBar bar(appBar);
     const QColor blue(0, 0, 255);
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{bar.TitleImage, bar.Label1, bar.disk, bar.DatePanel, bar.Buttons}) {
+    for (QWidget *w : std::initializer_list<QWidget *>{bar.TitleImage, bar.productName, bar.disk,
+                                                       bar.DatePanel, bar.Buttons}) {
         QVERIFY2(w->autoFillBackground(), qPrintable(w->objectName()));
         QCOMPARE(w->palette().color(QPalette::Window), blue);
     }
-    for (QLabel *l : {bar.Label1, bar.disk, bar.DatePanel})
+    for (QLabel *l : {bar.productName, bar.disk, bar.DatePanel})
         QCOMPARE(l->palette().color(QPalette::WindowText), QColor(Qt::white));
-    QCOMPARE(bar.Label1->font().family(), QStringLiteral("ＭＳ ゴシック"));
-    QCOMPARE(bar.Label1->font().pixelSize(), 16);
-    QVERIFY(bar.Label1->font().bold());
-    QCOMPARE(bar.Label1->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
+    QCOMPARE(bar.productName->font().family(), QStringLiteral("ＭＳ ゴシック"));
+    QCOMPARE(bar.productName->font().pixelSize(), 16);
+    QVERIFY(bar.productName->font().bold());
+    QCOMPARE(bar.productName->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
     for (QWidget *w : std::initializer_list<QWidget *>{bar.disk, bar.DatePanel, bar.Open}) {
         QCOMPARE(w->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
         QCOMPARE(w->font().pixelSize(), 12);

@@ -124,7 +124,7 @@ private Q_SLOTS:
             dialog = std::move(form);
         } else if (kind == QLatin1String("ver")) {
             auto form = std::make_unique<TVerForm>();
-            first = form->Edit1;
+            first = form->majorField;
             dialog = std::move(form);
         } else if (kind == QLatin1String("cal")) {
             auto form = std::make_unique<TCalForm>();
@@ -212,25 +212,25 @@ private Q_SLOTS:
                 wheel(QApplication::focusWidget(), wheelDelta);
             form.OKBtn->click();
         });
-        QVERIFY(focusInside(run, form.Edit1));
+        QVERIFY(focusInside(run, form.majorField));
         QCOMPARE(run.result, 1);
         QCOMPARE(form.numbers(), numbers);
-        QCOMPARE(form.Edit1->text(), QString::number(numbers[0]));
+        QCOMPARE(form.majorField->text(), QString::number(numbers[0]));
     }
 
     void versionSpinnerArrowsStep()
     {
         TVerForm form;
-        form.Edit3->setValue(999);
+        form.releaseField->setValue(999);
         execActive(form, [&] {
             // The spinner is the right part of the field, up above down.
-            const QPoint up(form.Edit3->width() - 5, 4);
-            const QPoint down(form.Edit3->width() - 5, form.Edit3->height() - 4);
-            QTest::mouseClick(form.Edit3, Qt::LeftButton, {}, up);
-            QTest::mouseClick(form.Edit3, Qt::LeftButton, {}, up);
-            QTest::mouseClick(form.Edit4, Qt::LeftButton, {}, up);
-            QTest::mouseClick(form.Edit4, Qt::LeftButton, {}, up);
-            QTest::mouseClick(form.Edit4, Qt::LeftButton, {}, down);
+            const QPoint up(form.releaseField->width() - 5, 4);
+            const QPoint down(form.releaseField->width() - 5, form.releaseField->height() - 4);
+            QTest::mouseClick(form.releaseField, Qt::LeftButton, {}, up);
+            QTest::mouseClick(form.releaseField, Qt::LeftButton, {}, up);
+            QTest::mouseClick(form.buildField, Qt::LeftButton, {}, up);
+            QTest::mouseClick(form.buildField, Qt::LeftButton, {}, up);
+            QTest::mouseClick(form.buildField, Qt::LeftButton, {}, down);
             form.OKBtn->click();
         });
         QCOMPARE(form.numbers(), (Numbers{1, 0, 1000, 1}));
@@ -296,11 +296,11 @@ private Q_SLOTS:
         QString shown;
         QString selected;
         const Run run = execActive(form, [&] {
-            shown = form.Edit1->text();
-            selected = form.Edit1->findChild<QLineEdit *>()->selectedText();
+            shown = form.majorField->text();
+            selected = form.majorField->findChild<QLineEdit *>()->selectedText();
             pressAll(secondTime);
         });
-        QVERIFY(focusInside(run, form.Edit1));
+        QVERIFY(focusInside(run, form.majorField));
         QCOMPARE(selected, shown);
         QCOMPARE(run.result, result);
         QCOMPARE(form.numbers(), numbers);

@@ -409,12 +409,13 @@ private Q_SLOTS:
     void chooserLayout()
     {
         TFileForm chooser(m_dir->path());
-        QCOMPARE(chooser.Bevel1->geometry(), QRect(8, 8, 297, 161));
+        QCOMPARE(chooser.frame->geometry(), QRect(8, 8, 297, 161));
         QCOMPARE(chooser.FileList->geometry(), QRect(16, 16, 281, 129));
         QCOMPARE(chooser.FileList->selectionMode(), QAbstractItemView::SingleSelection);
-        QCOMPARE(chooser.Label1->pos(), QPoint(24, 152));
-        QVERIFY(chooser.Label1->geometry().right() < chooser.Bevel1->geometry().right());
-        QCOMPARE(chooser.Label1->text(), QStringLiteral("デバッグ記録ファイル(The Memory Of Debug)(*.mod)"));
+        QCOMPARE(chooser.typeLabel->pos(), QPoint(24, 152));
+        QVERIFY(chooser.typeLabel->geometry().right() < chooser.frame->geometry().right());
+        QCOMPARE(chooser.typeLabel->text(),
+                 QStringLiteral("デバッグ記録ファイル(The Memory Of Debug)(*.mod)"));
         QCOMPARE(chooser.OKBtn->pos(), QPoint(79, 180));
         QCOMPARE(chooser.CancelBtn->pos(), QPoint(159, 180));
     }
@@ -423,7 +424,7 @@ private Q_SLOTS:
     {
         TVerForm form;
         QCOMPARE(form.numbers(), (std::array<int, 4>{1, 0, 0, 0}));
-        const QList<QSpinBox *> fields{form.Edit1, form.Edit2, form.Edit3, form.Edit4};
+        const QList<QSpinBox *> fields{form.majorField, form.minorField, form.releaseField, form.buildField};
         const QList<int> xs{16, 72, 128, 184};
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(fields[i]->objectName(), QStringLiteral("Edit%1").arg(i + 1));
@@ -448,9 +449,9 @@ private Q_SLOTS:
         QFETCH(bool, confirm);
         TVerForm form;
         execWith(form, [&](QDialog &) {
-            form.Edit1->setFocus();
-            QTest::keyClick(form.Edit1, Qt::Key_Up);
-            QTest::keyClick(form.Edit2, Qt::Key_Up);
+            form.majorField->setFocus();
+            QTest::keyClick(form.majorField, Qt::Key_Up);
+            QTest::keyClick(form.minorField, Qt::Key_Up);
             (confirm ? form.OKBtn : form.CancelBtn)->click();
         });
         std::array<int, 4> atSecondShowing{};
@@ -459,21 +460,21 @@ private Q_SLOTS:
             form.CancelBtn->click();
         });
         QCOMPARE(atSecondShowing, (std::array<int, 4>{2, 1, 0, 0}));
-        QCOMPARE(form.Edit1->text(), QStringLiteral("2"));
+        QCOMPARE(form.majorField->text(), QStringLiteral("2"));
     }
 
     void versionFieldsStopAtTheirEnds()
     {
         TVerForm form;
-        form.Edit3->setValue(999);
-        QTest::keyClick(form.Edit3, Qt::Key_Up);
-        QCOMPARE(form.Edit3->text(), QStringLiteral("1000"));
-        QTest::keyClick(form.Edit3, Qt::Key_Up);
-        QCOMPARE(form.Edit3->value(), 1000);
-        QTest::keyClick(form.Edit4, Qt::Key_Down);
-        QCOMPARE(form.Edit4->value(), 0);
-        form.Edit4->stepBy(-5);
-        QCOMPARE(form.Edit4->value(), 0);
+        form.releaseField->setValue(999);
+        QTest::keyClick(form.releaseField, Qt::Key_Up);
+        QCOMPARE(form.releaseField->text(), QStringLiteral("1000"));
+        QTest::keyClick(form.releaseField, Qt::Key_Up);
+        QCOMPARE(form.releaseField->value(), 1000);
+        QTest::keyClick(form.buildField, Qt::Key_Down);
+        QCOMPARE(form.buildField->value(), 0);
+        form.buildField->stepBy(-5);
+        QCOMPARE(form.buildField->value(), 0);
     }
 
     // Digits go in as typed, each number from 0 to 1000: anything else is
@@ -502,12 +503,12 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QFETCH(int, value);
         TVerForm form;
-        form.Edit2->setValue(0);
+        form.minorField->setValue(0);
         execWith(form, [&](QDialog &) {
-            form.Edit2->setFocus();
-            form.Edit2->selectAll();
-            QTest::keyClicks(form.Edit2, typed);
-            QCOMPARE(form.Edit2->text(), shown);
+            form.minorField->setFocus();
+            form.minorField->selectAll();
+            QTest::keyClicks(form.minorField, typed);
+            QCOMPARE(form.minorField->text(), shown);
             form.OKBtn->click();
         });
         QCOMPARE(form.numbers(), (std::array<int, 4>{1, value, 0, 0}));
@@ -517,7 +518,7 @@ private Q_SLOTS:
     {
         TCalForm form;
         QCOMPARE(form.CCal->geometry(), QRect(64, 24, 191, 154));
-        QCOMPARE(form.Bevel1->geometry(), QRect(8, 8, 297, 185));
+        QCOMPARE(form.frame->geometry(), QRect(8, 8, 297, 185));
         QCOMPARE(form.OKBtn->pos(), QPoint(79, 196));
         QCOMPARE(form.CancelBtn->pos(), QPoint(159, 196));
         QCOMPARE(form.CCal->selectionMode(), QCalendarWidget::SingleSelection);
@@ -551,7 +552,7 @@ private Q_SLOTS:
     void aboutBox()
     {
         TAboutBox about;
-        QCOMPARE(about.Panel1->geometry(), QRect(8, 8, 281, 161));
+        QCOMPARE(about.frame->geometry(), QRect(8, 8, 281, 161));
         QCOMPARE(about.ProgramIcon->geometry(), QRect(8, 8, 64, 64));
         QVERIFY(about.ProgramIcon->hasScaledContents());
         const QPixmap icon = about.ProgramIcon->pixmap();
@@ -560,14 +561,14 @@ private Q_SLOTS:
             {about.ProductName, "Quillbar"},
             {about.Version, "バージョン 1.0"},
             {about.Comments, "質問・感想・意見・要望などがありましたら、"},
-            {about.Label1, "掲示板・メールなどで連絡をお願いします。"},
+            {about.contactNote, "掲示板・メールなどで連絡をお願いします。"},
         };
         for (const auto &[label, text] : labels)
             QCOMPARE(label->text(), text);
         QCOMPARE(about.ProductName->pos(), QPoint(88, 16));
         QCOMPARE(about.Version->pos(), QPoint(88, 40));
         QCOMPARE(about.Comments->pos(), QPoint(8, 104));
-        QCOMPARE(about.Label1->pos(), QPoint(8, 120));
+        QCOMPARE(about.contactNote->pos(), QPoint(8, 120));
         QCOMPARE(about.OKButton->pos(), QPoint(111, 180));
         QCOMPARE(about.findChildren<QPushButton *>().size(), 1);
     }

@@ -105,7 +105,7 @@ private Q_SLOTS:
         QCOMPARE(form.HistoryList->topLevelItemCount(), 0);
         QVERIFY(!form.OKBtn->isEnabled());
         QVERIFY(!form.chosen());
-        QVERIFY(form.Label1->text().startsWith(QStringLiteral("この記録の履歴はまだありません。")));
+        QVERIFY(form.explanation->text().startsWith(QStringLiteral("この記録の履歴はまだありません。")));
     }
 
     // Enter opens the selected state and nothing without one; a double-click

@@ -903,8 +903,8 @@ private Q_SLOTS:
         const QString before = summary(m_record->Versions());
         m_today = QDate(2027, 1, 5);
         m_user = [&](QDialog &) {
-            m_verForm->Edit2->setValue(4);
-            m_verForm->Edit4->setValue(1000);
+            m_verForm->minorField->setValue(4);
+            m_verForm->buildField->setValue(1000);
             return confirm ? 1 : 2;
         };
 
@@ -1058,7 +1058,7 @@ private Q_SLOTS:
         Numbers seen{};
         m_user = [&](QDialog &) {
             seen = m_verForm->numbers();
-            m_verForm->Edit3->setValue(7);
+            m_verForm->releaseField->setValue(7);
             return 1;
         };
         m_window->NameVer->trigger();
@@ -1077,7 +1077,7 @@ private Q_SLOTS:
         choose(m_window->Ver, 1);
         const QString before = summary(m_record->Versions());
         m_user = [&](QDialog &) {
-            m_verForm->Edit3->setValue(7);
+            m_verForm->releaseField->setValue(7);
             return 2;
         };
         m_window->NameVerClick();
@@ -1252,7 +1252,7 @@ private Q_SLOTS:
     {
         m_window->setDialogRunner([](QDialog &dialog) { return dialog.exec(); });
         QTimer::singleShot(0, m_verForm.get(), [this] {
-            QTest::keyClick(m_verForm->Edit1, Qt::Key_Up);
+            QTest::keyClick(m_verForm->majorField, Qt::Key_Up);
             QTest::keyClick(m_verForm.get(), Qt::Key_Return);
         });
         m_window->AddVerClick();
