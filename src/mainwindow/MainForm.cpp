@@ -148,6 +148,13 @@ QAction *menuItem(QMenu *menu, const QString &name, const QString &caption)
 }
 
 // The index a mode selects in a list of count items.
+// True when a bar at top stands in the upper half of screen: the window
+// then hangs below it.
+bool barInUpperHalf(int top, int height, const QRect &screen)
+{
+    return top + height / 2 < screen.center().y();
+}
+
 int pick(TMainBody::ViewMode mode, int kept, int count)
 {
     if (count <= 0)
@@ -241,7 +248,7 @@ TMainBody::TMainBody(Record &record, Prompts &prompts, QWidget *parent)
         // Another record: no undo reaches back into the one before.
         m_documents.clear();
         m_deleted.clear();
-        UndoDel->setEnabled(false);
+        UndoDel->setEnabled(!m_deleted.isEmpty());
         RefreshView(ViewMode::first, ViewMode::first);
     });
 }
@@ -424,7 +431,7 @@ void TMainBody::setWindowHeight(int wanted)
         return;
     }
     // Never past the screen's edge on the side away from the bar.
-    const bool barAbove = m_bar.top + m_bar.height / 2 < m_bar.screen.center().y();
+    const bool barAbove = barInUpperHalf(m_bar.top, m_bar.height, m_bar.screen);
     const int room =
         barAbove ? m_bar.screen.bottom() + 1 - (m_bar.top + m_bar.height) : m_bar.top - m_bar.screen.top();
     resize(width(), std::max(windowHeight, std::min(height, room)));
@@ -439,7 +446,7 @@ void TMainBody::resizeEvent(QResizeEvent *event)
 
 void TMainBody::placeHeightGrip()
 {
-    const bool barAbove = m_bar.top + m_bar.height / 2 < m_bar.screen.center().y() || m_bar.screen.isEmpty();
+    const bool barAbove = m_bar.screen.isEmpty() || barInUpperHalf(m_bar.top, m_bar.height, m_bar.screen);
     m_heightGrip->setDirection(barAbove ? 1 : -1);
     m_heightGrip->setGeometry(0, barAbove ? height() - edgeGrip : 0, width(), edgeGrip);
     m_heightGrip->raise();
@@ -448,7 +455,7 @@ void TMainBody::placeHeightGrip()
 void TMainBody::placeAgainstBar(int barTop, int barHeight, const QRect &screen)
 {
     m_bar = {barTop, barHeight, screen};
-    const bool barAbove = barTop + barHeight / 2 < screen.center().y();
+    const bool barAbove = barInUpperHalf(barTop, barHeight, screen);
     const int y = barAbove ? barTop + barHeight : barTop - height();
     // As wide as the screen, whatever the controls would need: on a narrow
     // screen (a large scale factor) they are cut off at the right rather
@@ -486,7 +493,7 @@ void TMainBody::connectMainMenu()
 {
     connect(menu->open, &QAction::triggered, this, &TMainBody::OpenClick);
     connect(menu->save, &QAction::triggered, this, &TMainBody::SaveClick);
-    connect(menu->History1, &QAction::triggered, this, &TMainBody::HistoryClick);
+    connect(menu->history, &QAction::triggered, this, &TMainBody::HistoryClick);
     connect(menu->rename, &QAction::triggered, this, &TMainBody::RenameClick);
     connect(menu->information, &QAction::triggered, this, &TMainBody::InformationClick);
     connect(menu->newRecord, &QAction::triggered, this, &TMainBody::NewClick);
@@ -615,8 +622,7 @@ void TMainBody::RenameClick()
         return;
     }
     // The folder is asked afresh, and the file system compares the names.
-    if (QFileInfo::exists(m_record.recordPath(name)) &&
-        m_prompts.warningYesCancel(overwriteQuestion) != Prompts::Answer::Yes)
+    if (QFileInfo::exists(newPath) && m_prompts.warningYesCancel(overwriteQuestion) != Prompts::Answer::Yes)
         return;
     // A record begun with New and never saved has no old file to delete.
     const bool deleteOld = QFileInfo::exists(oldPath) &&
@@ -880,7 +886,7 @@ void TMainBody::DelVerClick()
     m_deleted.versionDeleted(i, m_record.Versions()[i]);
     m_record.DeleteVersion(i);
     m_documents.versionRemoved(i);
-    UndoDel->setEnabled(true);
+    UndoDel->setEnabled(!m_deleted.isEmpty());
     RefreshView(ViewMode::first, ViewMode::first);
 }
 
@@ -940,7 +946,7 @@ void TMainBody::DelDebClick()
     m_deleted.entryDeleted(i, j, m_record.Versions()[i].Debugs[j]);
     m_record.DeleteDebug(i, j);
     m_documents.entryRemoved(i, j);
-    UndoDel->setEnabled(true);
+    UndoDel->setEnabled(!m_deleted.isEmpty());
     RefreshView(ViewMode::keep, ViewMode::first);
 }
 

@@ -316,7 +316,7 @@ MainMenuItems buildMainMenu(QMenuBar *mainMenu)
     m.application = menu(mainMenu, "N4", QStringLiteral("アプリケーション(&A)"));
     m.open = entry(m.application, "Open1", QStringLiteral("開く(&O)"), images[0]);
     m.save = entry(m.application, "Save2", QStringLiteral("保存(&S)"), images[1]);
-    m.History1 = entry(m.application, "History1", QStringLiteral("履歴(&H)..."), historyPicture());
+    m.history = entry(m.application, "History1", QStringLiteral("履歴(&H)..."), historyPicture());
     separator(m.application, "N5");
     m.rename = entry(m.application, "CN1", QStringLiteral("名前変更(&C)"), images[2]);
     m.information = entry(m.application, "I2", QStringLiteral("情報入力(&I)"), images[3]);

@@ -39,7 +39,7 @@ struct MainMenuItems
     QAction *mailMaker = nullptr;         // 作者へメール(&M): MailMakerClick
 
     // Added to the menu: after 保存 in アプリケーション.
-    QAction *History1 = nullptr; // 履歴(&H)...: HistoryClick
+    QAction *history = nullptr; // 履歴(&H)...: HistoryClick
 };
 
 // The fourteen small pictures of the menu entries, in the order of the

@@ -896,7 +896,7 @@ private Q_SLOTS:
         m_record->AddDebug(0);
         m_record->SetDebugText(0, 1, QStringLiteral("unsaved typing"));
 
-        m_window->menu->History1->trigger();
+        m_window->menu->history->trigger();
 
         QCOMPARE(m_historyRows.size(), 1);
         QCOMPARE(m_historyRows.first().section(QStringLiteral(" | "), 1),
@@ -935,7 +935,7 @@ private Q_SLOTS:
         m_historyRow = row;
         m_historyResult = result;
 
-        m_window->menu->History1->trigger();
+        m_window->menu->history->trigger();
 
         QCOMPARE(m_historyRows.size(), 2);
         for (const QString &r : std::as_const(m_historyRows)) {
@@ -961,20 +961,20 @@ private Q_SLOTS:
     {
         const QString name = QStringLiteral("Tool");
         saveInTurn(name, {QStringLiteral("one"), QStringLiteral("two")});
-        m_window->menu->History1->trigger();
+        m_window->menu->history->trigger();
         const QString copy = broughtBackName(name, m_historyRows.first());
         QCOMPARE(m_record->AppName(), copy);
 
         m_choice = name + QStringLiteral(".mod");
         m_chooserResult = 1;
         m_window->OpenClick();
-        m_window->menu->History1->trigger();
+        m_window->menu->history->trigger();
         QCOMPARE(m_record->AppName(), copy);
         QCOMPARE(files(), (QStringList{copy + QStringLiteral(".mod"), name + QStringLiteral(".mod")}));
 
         m_window->OpenClick();
         TestSupport::writeFile(file(copy), "[debug]\r\ntext0-0=changed by hand\r\n");
-        m_window->menu->History1->trigger();
+        m_window->menu->history->trigger();
         const QString second = copy.chopped(1) + QStringLiteral("-2)");
         QCOMPARE(m_record->AppName(), second);
         QCOMPARE(entry(), QStringLiteral("one"));
@@ -992,7 +992,7 @@ private Q_SLOTS:
             TestSupport::unlockFolder(m_dir->path());
             QSKIP("no way to make a folder refuse new files here");
         }
-        m_window->menu->History1->trigger();
+        m_window->menu->history->trigger();
         TestSupport::unlockFolder(m_dir->path());
 
         const QStringList errors = m_prompts.texts(QStringLiteral("error"));
