@@ -135,12 +135,17 @@ private:
 class Twins
 {
 public:
-    Twins(const QString &text, qsizetype longest, qsizetype piece, qsizetype lines)
+    // ownDocument: the memo shows the text in a document made for it, as
+    // the main window shows each entry, instead of through setText().
+    Twins(const QString &text, qsizetype longest, qsizetype piece, qsizetype lines, bool ownDocument = false)
         : m_plain(m_plainEdit), m_memo(m_memoEdit, &m_memoEdit)
     {
         m_memoEdit.setPieceLimits(longest, piece, lines);
         m_plainEdit.setPlainText(text);
-        m_memoEdit.setText(text);
+        if (ownDocument)
+            m_memoEdit.setDocument(m_memoEdit.newDocument(text, &m_memoEdit));
+        else
+            m_memoEdit.setText(text);
         m_plainEdit.show();
         m_memoEdit.show();
     }
@@ -164,7 +169,8 @@ public:
                                << m_memo.document()->availableUndoSteps();
         const QString memoClip = QApplication::clipboard()->text();
         if (plainClip != memoClip)
-            return QStringLiteral("clipboard: plain \"%1\", memo \"%2\"").arg(shortened(plainClip), shortened(memoClip));
+            return QStringLiteral("clipboard: plain \"%1\", memo \"%2\"")
+                .arg(shortened(plainClip), shortened(memoClip));
         return compare(!undoes(step));
     }
 
@@ -199,7 +205,8 @@ public:
     {
         QStringList out;
         for (QTextBlock block = m_memoEdit.document()->begin(); block.isValid(); block = block.next()) {
-            const bool piece = block.previous().isValid() && block.charFormat().hasProperty(QTextFormat::UserProperty + 1);
+            const bool piece =
+                block.previous().isValid() && block.charFormat().hasProperty(QTextFormat::UserProperty + 1);
             out << (piece ? QStringLiteral("^") : QString()) + shortened(block.text());
         }
         return out.join(QLatin1Char('|'));
@@ -291,9 +298,10 @@ private:
     QString action()
     {
         static const QStringList keyNames{
-            "Return", "Backspace", "Delete", "Left", "Right", "Shift+Left", "Shift+Right", "Ctrl+Left",
-            "Ctrl+Right", "Ctrl+Shift+Left", "Ctrl+Shift+Right", "Ctrl+Backspace", "Ctrl+Delete",
-            "Ctrl+Home", "Ctrl+End", "Ctrl+C", "Ctrl+X", "Ctrl+V", "Ctrl+Z", "Ctrl+Shift+Z"};
+            "Return",           "Backspace",      "Delete",      "Left",       "Right",
+            "Shift+Left",       "Shift+Right",    "Ctrl+Left",   "Ctrl+Right", "Ctrl+Shift+Left",
+            "Ctrl+Shift+Right", "Ctrl+Backspace", "Ctrl+Delete", "Ctrl+Home",  "Ctrl+End",
+            "Ctrl+C",           "Ctrl+X",         "Ctrl+V",      "Ctrl+Z",     "Ctrl+Shift+Z"};
         static const QStringList pastes{"", "q", "1\n2", "r\r\ns\r\n", "\n", "a b.c", "x\ry", "tuvwxyz0123"};
         static const QString typed = QStringLiteral("ab .-\tあｶﾞ");
         const int r = bounded(20);
@@ -442,10 +450,14 @@ private Q_SLOTS:
             {{-1, 8, "Ctrl+Backspace"}});
         row("Ctrl+Delete at a piece break", QStringLiteral("ab cdefgh ij"), true, {{-1, 4, "Ctrl+Delete"}});
         row("word moves over piece breaks", QStringLiteral("ab cdefghijk lm"), true,
-            {{-1, 0, "Ctrl+Right"}, {-1, -1, "Ctrl+Right"}, {-1, -1, "type:Z"}, {-1, -1, "Ctrl+Left"},
-             {-1, -1, "Ctrl+Shift+Left"}, {-1, -1, "type:Y"}});
-        row("Ctrl+Delete on the last word of a line among many", QStringLiteral("ab cd\nef\ngh\nij\nkl"), true,
-            {{-1, 3, "Ctrl+Delete"}});
+            {{-1, 0, "Ctrl+Right"},
+             {-1, -1, "Ctrl+Right"},
+             {-1, -1, "type:Z"},
+             {-1, -1, "Ctrl+Left"},
+             {-1, -1, "Ctrl+Shift+Left"},
+             {-1, -1, "type:Y"}});
+        row("Ctrl+Delete on the last word of a line among many", QStringLiteral("ab cd\nef\ngh\nij\nkl"),
+            true, {{-1, 3, "Ctrl+Delete"}});
         row("Ctrl+Right at a line's end among many", QStringLiteral("ab cd\nef\ngh\nij\nkl"), true,
             {{-1, 5, "Ctrl+Right"}, {-1, -1, "type:Z"}});
         row("Ctrl+Left at a line's start among many", QStringLiteral("ab cd\nef\ngh\nij\nkl"), true,
@@ -472,8 +484,7 @@ private Q_SLOTS:
         QFETCH(QList<Step>, steps);
         Twins twins(text, small ? longest : MemoEdit::longestParagraph, small ? piece : MemoEdit::pieceLength,
                     small ? lines : MemoEdit::manyLines);
-        const QString differs =
-            runTwins(twins, steps.size(), [&steps](qsizetype i) { return steps.at(i); });
+        const QString differs = runTwins(twins, steps.size(), [&steps](qsizetype i) { return steps.at(i); });
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
     }
 
@@ -483,28 +494,36 @@ private Q_SLOTS:
         QTest::addColumn<bool>("small");
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("ownDocument");
         for (quint32 seed = 1; seed <= 40; ++seed)
-            QTest::addRow("small limits, seed %u", seed) << true << seed << 120;
+            QTest::addRow("small limits, seed %u", seed) << true << seed << 120 << false;
         for (quint32 seed = 101; seed <= 104; ++seed)
-            QTest::addRow("real limits, seed %u", seed) << false << seed << 150;
+            QTest::addRow("real limits, seed %u", seed) << false << seed << 150 << false;
+        // Shown as the main window shows an entry: a document of its own.
+        for (quint32 seed = 201; seed <= 220; ++seed)
+            QTest::addRow("own document, small limits, seed %u", seed) << true << seed << 120 << true;
+        for (quint32 seed = 301; seed <= 302; ++seed)
+            QTest::addRow("own document, real limits, seed %u", seed) << false << seed << 150 << true;
     }
     void randomStepsLikeThePlainEditor()
     {
         QFETCH(bool, small);
         QFETCH(quint32, seed);
         QFETCH(int, count);
+        QFETCH(bool, ownDocument);
         QRandomGenerator random(seed);
         QString text;
         if (small) {
             text = randomText(random, random.bounded(40));
         } else {
             // A long line among short ones, and a text of many lines.
-            text = seed % 2 ? randomText(random, 200).replace(QLatin1Char('\n'), QLatin1Char(' ')) +
-                                  QString(40000, QLatin1Char('x')) + QStringLiteral("\n") + randomText(random, 300)
-                            : QStringLiteral("ab cd.\n").repeated(MemoEdit::manyLines + 5);
+            text = seed % 2
+                       ? randomText(random, 200).replace(QLatin1Char('\n'), QLatin1Char(' ')) +
+                             QString(40000, QLatin1Char('x')) + QStringLiteral("\n") + randomText(random, 300)
+                       : QStringLiteral("ab cd.\n").repeated(MemoEdit::manyLines + 5);
         }
         Twins twins(text, small ? longest : MemoEdit::longestParagraph, small ? piece : MemoEdit::pieceLength,
-                    small ? lines : MemoEdit::manyLines);
+                    small ? lines : MemoEdit::manyLines, ownDocument);
         RandomSteps steps(seed);
         const QString differs = runTwins(twins, count, [&](qsizetype) { return steps.next(twins.memo()); });
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
@@ -520,8 +539,9 @@ private Q_SLOTS:
         memo.show();
         QString copy = QStringLiteral("aaaa bbbbbbbbb\ncc\ndd\nee");
         memo.setText(copy);
-        connect(&memo, &MemoEdit::textEdited, &memo,
-                [&](qsizetype at, qsizetype removed, const QString &added) { copy.replace(at, removed, added); });
+        connect(
+            &memo, &MemoEdit::textEdited, &memo,
+            [&](qsizetype at, qsizetype removed, const QString &added) { copy.replace(at, removed, added); });
         RandomSteps steps(7);
         Editor editor(memo, &memo);
         for (int i = 0; i < 400; ++i) {
